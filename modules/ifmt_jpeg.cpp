@@ -1,0 +1,22 @@
+// Image format module "JPEG": decoding is not built yet; every file is a file error.
+#include "modules/module_binding.h"
+
+namespace pxr {
+
+namespace {
+
+uint16_t query_image(uint8_t*, ImageInfo*, const char*) { return 1; }
+
+uint16_t read_image(uint8_t*, ImageInfo*, const char*, LineCallback, uint16_t) { return 1; }
+
+const AnyEntry ENTRIES[] = {
+    reinterpret_cast<AnyEntry>(static_cast<QueryImageEntry>(query_image)),
+    reinterpret_cast<AnyEntry>(static_cast<ReadImageEntry>(read_image)),
+};
+
+}  // namespace
+
+extern const BuiltinModule JPEG_MODULE;
+const BuiltinModule JPEG_MODULE = {"JPEG", 2, ENTRIES};
+
+}  // namespace pxr

@@ -1,0 +1,58 @@
+// How a loaded code module image reaches the code built into the program.
+//
+// Every entry of a module's table points (segment of the block after relocation, offset as
+// stored) at a 16-byte entry stub inside the image:
+//     bytes 0-3   "VXEN"
+//     bytes 4-5   entry index, 16-bit little-endian
+//     bytes 6-15  the built-in module's identifier, zero padded ("SCRD", "GIF", ...)
+// resolve_entry() follows the relocated far pointer, checks that the stub lies inside the
+// block and is well formed, and looks the identifier up among the built-in modules. A module
+// missing from PXR.RES is thus truly missing, and a damaged one resolves to nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace pxr {
+
+constexpr uint32_t ENTRY_STUB_SIZE = 16;
+constexpr uint32_t MODULE_ID_SIZE = 10;
+
+// Entry signatures. Every entry receives the module image it was called through first.
+struct ImageInfo;
+using LineCallback = uint16_t (*)(const uint8_t* line, uint16_t index);
+using InitEntry = uint16_t (*)(uint8_t* image, uint32_t screen_address, uint8_t* config_block);
+using ScreenInitEntry = uint16_t (*)(uint8_t* image);
+using DrawTextEntry = void (*)(uint8_t* image, uint8_t* screen, const char* text, uint16_t column,
+                               uint16_t row, uint8_t attribute);  // draw_box and put_text
+using ClearScreenEntry = void (*)(uint8_t* image, uint8_t* screen, uint8_t attribute);
+using ClearRowEntry = void (*)(uint8_t* image, uint8_t* screen, uint16_t row, uint8_t attribute);
+using KeyFilterEntry = uint16_t (*)(uint8_t* image, uint16_t key);
+using QueryImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name);
+using ReadImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name,
+                                    LineCallback callback, uint16_t size);
+
+using AnyEntry = void (*)();
+
+struct BuiltinModule {
+    const char* id;  // at most MODULE_ID_SIZE characters
+    uint16_t entry_count;
+    const AnyEntry* entries;
+};
+
+// The built-in module with that identifier, or null.
+const BuiltinModule* find_builtin_module(const char* id);
+
+// Follows entry `index` of a relocated image held in a block of `block_size` bytes. Null when
+// the index is beyond entry_count, the pointer leaves the block, the stub is malformed or
+// names no built-in code.
+AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index);
+
+template <typename Entry>
+Entry resolve_entry_as(const uint8_t* image, uint32_t block_size, uint16_t index) {
+    return reinterpret_cast<Entry>(resolve_entry(image, block_size, index));
+}
+
+// For the build tools: writes a stub for entry `index` of module `id` at `stub`.
+void write_entry_stub(uint8_t* stub, uint16_t index, const char* id);
+
+}  // namespace pxr

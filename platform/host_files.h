@@ -1,0 +1,23 @@
+// DOS files, directories and drives over the host file system.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+struct DriveMap {
+    std::map<int, std::string> roots;  // drive number (A = 0) -> host directory
+    int current_drive = 2;             // C:
+    std::string initial_directory;     // DOS form for the current drive at start ("HOME\\ME")
+};
+
+// C: is the host root with the host's current directory; other letters from PXR_DRIVES
+// ("A=/media/floppy;D=/srv/pictures").
+DriveMap drive_map_from_environment();
+std::unique_ptr<DosFiles> make_host_files(const DriveMap& map);
+
+}  // namespace pxr

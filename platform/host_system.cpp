@@ -1,0 +1,104 @@
+#include "platform/host_system.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pxr {
+
+namespace {
+
+std::function<bool()>& break_handler() {
+    static std::function<bool()> handler;
+    return handler;
+}
+
+void on_sigint(int) {
+    // Before the terminal is in raw mode Ctrl-C arrives as a signal.
+    if (!break_handler() || !break_handler()()) {
+        _exit(0);
+    }
+}
+
+// The Linux console's speaker tone (KIOCSOUND), when standard output is a console.
+bool console_tone(uint16_t hertz) {
+    constexpr unsigned long KIOCSOUND_REQUEST = 0x4B2F;
+    unsigned long divisor = hertz == 0 ? 0 : 1193180ul / hertz;
+    return ioctl(STDOUT_FILENO, KIOCSOUND_REQUEST, divisor) == 0;
+}
+
+}  // namespace
+
+HostSystem::HostSystem() { signal(SIGINT, on_sigint); }
+
+bool HostSystem::get_env(const char* name, std::string* value) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool HostSystem::run_program(const char* path) {
+    pid_t pid = fork();
+    if (pid < 0) {
+        return false;
+    }
+    if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        execl(path, path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    signal(SIGINT, SIG_IGN);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    signal(SIGINT, on_sigint);
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+}
+
+void HostSystem::sound(uint16_t hertz) {
+    if (!console_tone(hertz)) {
+        const char bell = '\a';
+        if (write(STDOUT_FILENO, &bell, 1) < 0) {
+            return;
+        }
+    }
+}
+
+void HostSystem::nosound() { console_tone(0); }
+
+void HostSystem::delay_ms(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void HostSystem::write_stdout(const char* bytes, size_t count) {
+    std::fwrite(bytes, 1, count, stdout);
+    std::fflush(stdout);
+}
+
+void HostSystem::set_break_handler(std::function<bool()> handler) {
+    break_handler() = std::move(handler);
+}
+
+void HostSystem::exit_program(int status) {
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+void HostSystem::raise_break() {
+    if (!break_handler() || !break_handler()()) {
+        exit_program(0);
+    }
+}
+
+}  // namespace pxr

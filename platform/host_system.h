@@ -1,0 +1,28 @@
+// Environment, program execution, speaker, delays, standard output and the keyboard break
+// on the host.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+class HostSystem : public System {
+public:
+    HostSystem();
+    bool get_env(const char* name, std::string* value) override;
+    bool run_program(const char* path) override;
+    void sound(uint16_t hertz) override;
+    void nosound() override;
+    void delay_ms(uint32_t ms) override;
+    void write_stdout(const char* bytes, size_t count) override;
+    void set_break_handler(std::function<bool()> handler) override;
+    [[noreturn]] void exit_program(int status) override;
+
+    // Delivers a keyboard break (Ctrl-C): the handler decides; no handler or false ends the
+    // program with status 0.
+    void raise_break();
+};
+
+}  // namespace pxr

@@ -1,0 +1,192 @@
+// The host layer: every DOS, BIOS and memory-manager service the programs use goes through
+// the one Platform object installed with set_platform(). The host implementation maps the
+// services onto Linux (ncursesw terminal, host files, printer destinations); the test
+// implementation (platform/testing) offers a headless console with scripted keys, an
+// in-memory printer and a drive map over temporary folders.
+//
+// Services that behave alike on both sides (the text pages, the BIOS video state, the
+// conventional arena, the emulated EMS and XMS managers) are plain code in this folder and
+// are reached through the same object.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pxr {
+
+// ---------------------------------------------------------------- DOS files and directories
+
+// DOS file attributes.
+constexpr uint8_t ATTR_READ_ONLY = 0x01;
+constexpr uint8_t ATTR_HIDDEN = 0x02;
+constexpr uint8_t ATTR_SYSTEM = 0x04;
+constexpr uint8_t ATTR_VOLUME = 0x08;
+constexpr uint8_t ATTR_DIRECTORY = 0x10;
+constexpr uint8_t ATTR_ARCHIVE = 0x20;
+
+// DOS error codes returned by the file services.
+constexpr uint16_t DOS_ERR_FILE_NOT_FOUND = 2;
+constexpr uint16_t DOS_ERR_PATH_NOT_FOUND = 3;
+constexpr uint16_t DOS_ERR_ACCESS_DENIED = 5;
+constexpr uint16_t DOS_ERR_INVALID_HANDLE = 6;
+constexpr uint16_t DOS_ERR_NOT_SAME_DEVICE = 17;
+constexpr uint16_t DOS_ERR_NO_MORE_FILES = 18;
+
+// Access modes of open_file.
+constexpr uint8_t OPEN_READ = 0;
+constexpr uint8_t OPEN_WRITE = 1;
+constexpr uint8_t OPEN_READ_WRITE = 2;
+
+// Device information word of IOCTL 4400h: bit 7 set for a character device.
+constexpr uint16_t DEVICE_INFO_CHARACTER = 0x80;
+
+// One match of a directory search, as DOS puts it in the disk transfer area.
+struct DosFindResult {
+    uint8_t attributes = 0;
+    uint16_t file_time = 0;
+    uint16_t file_date = 0;
+    uint32_t file_size = 0;
+    char file_name[13] = {};  // 8.3 upper case (or alias), NUL-terminated
+};
+
+// Result of a DOS call that can fail: ok, or the DOS error code.
+struct DosStatus {
+    bool ok = false;
+    uint16_t error = 0;
+};
+
+// Called by the file layer for a disk error (a drive that is off line) while a handler is
+// installed; returns nothing, the failing request then ends with error 2 (DOS "fail").
+using CriticalErrorHandler = std::function<void(int drive, bool disk_error)>;
+
+class DosFiles {
+public:
+    virtual ~DosFiles() = default;
+
+    // INT 21h 3Ch: create or truncate, normal attribute. Returns the handle, 0 on failure.
+    virtual uint16_t create_file(const char* path) = 0;
+    // As create_file, but a symbolic link at the path is never followed (the call fails).
+    virtual uint16_t create_file_no_follow(const char* path) = 0;
+    // INT 21h 3Dh with the access mode. Returns the handle, 0 on failure.
+    virtual uint16_t open_file(const char* path, uint8_t mode) = 0;
+    // INT 21h 3Eh. Returns 0 on success, the DOS error code otherwise.
+    virtual uint16_t close_file(uint16_t handle) = 0;
+    // INT 21h 3Fh / 40h. Bytes moved; 0 on failure or at end of file.
+    virtual uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) = 0;
+    virtual uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count) = 0;
+    // INT 21h 42h, method 0 (start), 1 (current), 2 (end). New position or 0xFFFFFFFF.
+    virtual uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) = 0;
+    // INT 21h 4400h: device information word of the handle.
+    virtual DosStatus device_info(uint16_t handle, uint16_t* info) = 0;
+    // INT 21h 41h / 56h. Rename fails when the new name exists; it never replaces.
+    virtual DosStatus delete_file(const char* path) = 0;
+    virtual DosStatus rename_file(const char* old_path, const char* new_path) = 0;
+    // Replaces new_path by old_path in one step (host rename), for whole-file updates.
+    virtual DosStatus replace_file(const char* old_path, const char* new_path) = 0;
+    // True when the path names an existing file or directory.
+    virtual bool exists(const char* path) = 0;
+
+    // INT 21h 4Eh / 4Fh. find_first returns a search id (non-zero) with the first match;
+    // find_next continues it. Both return false when nothing (more) matches.
+    virtual bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                            uint32_t* search_id) = 0;
+    virtual bool find_next(uint32_t search_id, DosFindResult* out) = 0;
+    virtual void find_close(uint32_t search_id) = 0;
+
+    // Drives are numbered A = 0. INT 21h 19h / 0Eh / 47h / 3Bh.
+    virtual int current_drive() = 0;
+    virtual void set_current_drive(int drive) = 0;
+    // The current directory of a drive without drive letter and leading backslash
+    // ("IMAGES\\1990", or "" at the root). False when the drive is not available.
+    virtual bool current_directory(int drive, std::string* out) = 0;
+    virtual DosStatus change_directory(const char* path) = 0;
+
+    // Installs the critical-error handler (null to remove) and returns the previous one.
+    virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;
+};
+
+// ---------------------------------------------------------------- keyboard and screen
+
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    // INT 16h function 1: is a key waiting.
+    virtual bool key_waiting() = 0;
+    // INT 16h function 0 as the programs read it: one byte; 0 announces an extended key whose
+    // scan code is the next byte.
+    virtual uint8_t read_key_byte() = 0;
+};
+
+// Presents the active text page (in the emulated memory) to the user.
+class Display {
+public:
+    virtual ~Display() = default;
+    // Pushes changed cells and the cursor to the terminal.
+    virtual void present() = 0;
+    // True while the full-screen presentation is active (stdout then goes to the text page).
+    virtual bool active() = 0;
+    // Starts the full-screen presentation (first call) or resumes it after suspend().
+    virtual void start() = 0;
+    // Gives the terminal back to the host (for the DOS shell and at exit).
+    virtual void suspend() = 0;
+};
+
+// ---------------------------------------------------------------- printer, sound, system
+
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // INT 17h function 2: status byte; bit 7 set = not busy.
+    virtual uint8_t status(uint16_t port) = 0;
+    // INT 17h function 0: sends one byte, returns the status.
+    virtual uint8_t put(uint16_t port, uint8_t byte) = 0;
+    // Ends the current job on every port: buffered bytes go out, the destination is closed.
+    virtual void end_job() = 0;
+};
+
+constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+
+class System {
+public:
+    virtual ~System() = default;
+    // Environment variable; false when unset.
+    virtual bool get_env(const char* name, std::string* value) = 0;
+    // Runs a program (no arguments) with the terminal handed over, and waits for it.
+    // Returns false when it cannot be started.
+    virtual bool run_program(const char* path) = 0;
+    // PC speaker: a tone of the frequency until nosound; pauses really pause.
+    virtual void sound(uint16_t hertz) = 0;
+    virtual void nosound() = 0;
+    virtual void delay_ms(uint32_t ms) = 0;
+    // Writes bytes to the host's standard output (used while no full screen is active).
+    virtual void write_stdout(const char* bytes, size_t count) = 0;
+    // Installs the keyboard-break handler: called for Ctrl-C; returns true to resume.
+    virtual void set_break_handler(std::function<bool()> handler) = 0;
+    // Ends the process.
+    [[noreturn]] virtual void exit_program(int status) = 0;
+};
+
+// ---------------------------------------------------------------- the platform object
+
+class BiosVideo;
+class EmsManager;
+class XmsDriver;
+
+struct Platform {
+    DosFiles* files = nullptr;
+    Keyboard* keyboard = nullptr;
+    Display* display = nullptr;
+    Printer* printer = nullptr;
+    System* system = nullptr;
+    BiosVideo* video = nullptr;
+    EmsManager* ems = nullptr;
+    XmsDriver* xms = nullptr;
+};
+
+// The installed platform. The programs' main() installs the host platform; tests install
+// the test platform.
+Platform& platform();
+void set_platform(const Platform& p);
+
+}  // namespace pxr

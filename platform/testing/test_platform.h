@@ -1,0 +1,144 @@
+// The test implementation of the platform: a headless console with scripted keys and an
+// inspectable text page, an in-memory printer, a drive map over temporary folders and memory
+// managers of chosen sizes. Constructing a TestPlatform installs it; destroying it puts the
+// previous platform back.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bios_video.h"
+#include "platform/host_files.h"
+#include "platform/memory_managers.h"
+#include "platform/platform.h"
+
+namespace pxr {
+
+// Keys from a script. When the script is exhausted, read_key_byte() answers Esc (and counts
+// an overrun), so that a test that forgot a key ends instead of hanging.
+class ScriptedKeyboard : public Keyboard {
+public:
+    void push_key(uint16_t code);               // a BIOS key code (0x3B00 for F1, 'a', ...)
+    void push_text(const std::string& text);   // ordinary characters
+    bool key_waiting() override;
+    uint8_t read_key_byte() override;
+    size_t keys_left() const { return bytes_.size(); }
+    int overruns() const { return overruns_; }
+
+private:
+    std::deque<uint8_t> bytes_;
+    int overruns_ = 0;
+};
+
+// The text page as a person would read it.
+class HeadlessDisplay : public Display {
+public:
+    explicit HeadlessDisplay(BiosVideo& video) : video_(video) {}
+    void present() override { ++presents_; }
+    bool active() override { return active_; }
+    void start() override { active_ = true; }
+    void suspend() override { active_ = false; }
+
+    std::string row_text(int row) const;         // 80 characters, code page 437 bytes
+    std::string text(int column, int row, int width) const;
+    uint8_t attribute(int column, int row) const;
+    uint8_t character(int column, int row) const;
+
+private:
+    BiosVideo& video_;
+    bool active_ = false;
+    int presents_ = 0;
+};
+
+// Everything sent to each port, and where jobs ended.
+class MemoryPrinter : public Printer {
+public:
+    uint8_t status(uint16_t port) override;
+    uint8_t put(uint16_t port, uint8_t byte) override;
+    void end_job() override;
+
+    std::string bytes(uint16_t port = 0) const;
+    int jobs_ended() const { return jobs_ended_; }
+    void set_busy(bool busy) { busy_ = busy; }
+
+private:
+    std::map<uint16_t, std::string> sent_;
+    int jobs_ended_ = 0;
+    bool busy_ = false;
+};
+
+// Environment, program runs, sound and stdout recorded for inspection.
+class TestSystem : public System {
+public:
+    bool get_env(const char* name, std::string* value) override;
+    bool run_program(const char* path) override;
+    void sound(uint16_t hertz) override;
+    void nosound() override;
+    void delay_ms(uint32_t ms) override;
+    void write_stdout(const char* bytes, size_t count) override;
+    void set_break_handler(std::function<bool()> handler) override;
+    [[noreturn]] void exit_program(int status) override;
+
+    std::map<std::string, std::string> env;
+    std::vector<std::string> programs_run;
+    bool program_starts = true;
+    std::vector<uint16_t> tones;  // frequencies, 0 for nosound
+    uint64_t slept_ms = 0;
+    std::string stdout_text;
+    std::function<bool()> break_handler;
+};
+
+// Thrown by TestSystem::exit_program so that a test can see the status.
+struct ProgramExit {
+    int status;
+};
+
+struct TestPlatformOptions {
+    uint32_t conventional_kb = 560;
+    uint32_t ems_kb = 8192;
+    uint32_t xms_kb = 8192;
+    uint16_t xms_version = 0x0300;
+    uint8_t video_mode = 3;
+};
+
+class TestPlatform {
+public:
+    explicit TestPlatform(const TestPlatformOptions& options = {});
+    ~TestPlatform();
+    TestPlatform(const TestPlatform&) = delete;
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+    // A fresh temporary folder mapped as drive C: (current, at its root) unless mapped
+    // otherwise with map_drive; removed by the destructor.
+    const std::string& root() const { return root_; }
+    // Maps a drive letter to a host folder (created when missing) and rebuilds the file layer;
+    // an empty folder unmaps the letter.
+    void map_drive(char letter, const std::string& host_directory);
+    void set_current_drive(char letter);
+    // Host path of a file in the temporary folder; writes a file there.
+    std::string host_path(const std::string& relative) const;
+    void write_host_file(const std::string& relative, const std::string& content);
+    std::string read_host_file(const std::string& relative) const;
+
+    ScriptedKeyboard keyboard;
+    MemoryPrinter printer;
+    TestSystem system;
+    BiosVideo video;
+    HeadlessDisplay display;
+    std::unique_ptr<DosFiles> files;
+    std::unique_ptr<EmsManager> ems;
+    std::unique_ptr<XmsDriver> xms;
+
+private:
+    void install();
+
+    Platform previous_;
+    std::string root_;
+    DriveMap drives_;
+};
+
+}  // namespace pxr

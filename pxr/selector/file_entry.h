@@ -1,0 +1,43 @@
+// The 43-byte directory record shown by the file selector and handed to file_action.
+#pragma once
+
+#include <cstdint>
+
+namespace pxr {
+
+constexpr uint8_t TAG_MARK = 0xF0;
+constexpr uint16_t ACTION_OK = 0x01;
+constexpr uint16_t ACTION_DONE = 0x02;
+constexpr uint16_t ACTION_STOP = 0x04;
+constexpr uint16_t ACTION_ERROR = 0x08;
+constexpr uint16_t ACTION_RESCAN = 0x10;
+constexpr int ENTRIES_PER_PAGE = 80;
+
+#pragma pack(push, 1)
+struct FileEntry {
+    uint8_t tag_mark;
+    char display_name[12];
+    uint8_t label_end;
+    uint8_t search_state[7];
+    uint8_t attributes;
+    uint16_t file_time;
+    uint16_t file_date;
+    uint32_t file_size;
+    char file_name[13];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(FileEntry) == 43);
+
+using FileAction = uint16_t (*)(const FileEntry& entry, uint16_t key, uint16_t count);
+
+// Directory search of the current directory. Kind 0: ordinary files; kind 16: directories
+// (and ".."), never ".".
+uint16_t count_matches(const char* pattern, int kind);
+FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind);
+// Sorts records by file_name, bytes compared unsigned.
+void sort_entries(FileEntry* list, uint32_t count);
+// Writes " %-12.12s" of file_name into the label (which also untags the record).
+void set_entry_label(FileEntry& entry);
+
+}  // namespace pxr

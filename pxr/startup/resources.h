@@ -1,0 +1,43 @@
+// PXR.RES at run time: the start-up scan, the format table, and modules and data loaded on
+// demand.
+#pragma once
+
+#include <cstdint>
+
+#include "common/resfile.h"
+
+namespace pxr {
+
+constexpr int MAX_FORMATS = 20;
+constexpr uint32_t MODULE_HEADER_SIZE = 114;
+
+struct FormatEntry {
+    char extension[4];
+    uint8_t* module;  // loaded IFMT image, null until needed
+    uint16_t resource_number;
+};
+
+extern uint16_t resource_handle;
+extern FormatEntry format_table[MAX_FORMATS];
+extern int format_count;
+extern uint8_t* screen_driver;  // loaded SCRD image (far block), or null
+extern uint8_t* key_filter;     // loaded CFLT image (far block), or null
+extern int init_done;
+
+// Forgets everything loaded (tests, and the start of a run).
+void reset_resources();
+
+int load_resources();
+int startup_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
+uint8_t* load_resource(const char type[4], uint32_t number);  // far block, caller frees
+uint8_t* find_format_module(const char* file_name);
+uint8_t* load_format_module(uint16_t number);
+void descramble_module(uint8_t* image, uint16_t size);
+void relocate_module(uint8_t* image);
+void unload_format_modules();
+void unload_other_modules(const char* name1, const char* name2);
+
+// The key filter's entry 0, or the key unchanged when no filter is loaded.
+uint16_t filter_key(uint16_t key);
+
+}  // namespace pxr
