@@ -50,7 +50,7 @@ void change_to_path(char* path);
 // standard output otherwise.
 void console_write(const char* text);
 void console_set_attribute(uint8_t attribute);
-void console_clear_screen();                  // whole page in the current attribute, cursor home
+void console_clear_screen();  // whole page in the current attribute, cursor home
 void console_set_cursor(int column, int row);
 void console_set_cursor_shape(uint8_t start, uint8_t end);
 

@@ -5,6 +5,8 @@
 
 namespace pxr {
 
-int installer_main(int, char**) { return 0; }
+int installer_main(int, char**) {
+    return 0;
+}
 
 }  // namespace pxr

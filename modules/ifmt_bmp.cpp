@@ -5,9 +5,13 @@ namespace pxr {
 
 namespace {
 
-uint16_t query_image(uint8_t*, ImageInfo*, const char*) { return 1; }
+uint16_t query_image(uint8_t*, ImageInfo*, const char*) {
+    return 1;
+}
 
-uint16_t read_image(uint8_t*, ImageInfo*, const char*, LineCallback, uint16_t) { return 1; }
+uint16_t read_image(uint8_t*, ImageInfo*, const char*, LineCallback, uint16_t) {
+    return 1;
+}
 
 const AnyEntry ENTRIES[] = {
     reinterpret_cast<AnyEntry>(static_cast<QueryImageEntry>(query_image)),

@@ -5,7 +5,9 @@ namespace pxr {
 
 namespace {
 
-uint16_t init_entry(uint8_t*, uint32_t, uint8_t*) { return 1; }
+uint16_t init_entry(uint8_t*, uint32_t, uint8_t*) {
+    return 1;
+}
 
 const AnyEntry ENTRIES[] = {
     reinterpret_cast<AnyEntry>(static_cast<InitEntry>(init_entry)),

@@ -5,7 +5,9 @@ namespace pxr {
 
 namespace {
 
-uint16_t filter_key(uint8_t*, uint16_t key) { return key; }
+uint16_t filter_key(uint8_t*, uint16_t key) {
+    return key;
+}
 
 const AnyEntry ENTRIES[] = {
     reinterpret_cast<AnyEntry>(static_cast<KeyFilterEntry>(filter_key)),

@@ -22,13 +22,15 @@ extern const BuiltinModule PNM_MODULE;
 namespace {
 
 const BuiltinModule* const BUILTIN_MODULES[] = {
-    &INIT_MODULE, &SCRD_MODULE, &CFLT_MODULE, &GIF_MODULE, &PCX_MODULE,  &BMP_MODULE,
+    &INIT_MODULE, &SCRD_MODULE, &CFLT_MODULE, &GIF_MODULE, &PCX_MODULE, &BMP_MODULE,
     &TIFF_MODULE, &PNG_MODULE,  &JPEG_MODULE, &TGA_MODULE, &PNM_MODULE,
 };
 
 constexpr char STUB_MAGIC[4] = {'V', 'X', 'E', 'N'};
 
-uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t word_at(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 }  // namespace
 

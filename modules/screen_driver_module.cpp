@@ -5,7 +5,9 @@ namespace pxr {
 
 namespace {
 
-uint16_t screen_init(uint8_t*) { return 1; }
+uint16_t screen_init(uint8_t*) {
+    return 1;
+}
 void draw_text(uint8_t*, uint8_t*, const char*, uint16_t, uint16_t, uint8_t) {}
 void clear_screen(uint8_t*, uint8_t*, uint8_t) {}
 void clear_row(uint8_t*, uint8_t*, uint16_t, uint8_t) {}

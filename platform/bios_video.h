@@ -17,7 +17,7 @@ struct CursorShape {
 };
 
 class BiosVideo {
-public:
+  public:
     // Mode 3 (colour) or 7 (monochrome); the text pages are cleared to blanks in 0x07.
     explicit BiosVideo(uint8_t mode = 3);
 
@@ -54,7 +54,7 @@ public:
     uint32_t generation() const { return generation_; }
     void touch() { ++generation_; }
 
-private:
+  private:
     uint8_t mode_;
     uint8_t page_ = 0;
     uint8_t rows_[8] = {};

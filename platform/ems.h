@@ -16,7 +16,7 @@ struct EmsRegs {
 };
 
 class EmsManager {
-public:
+  public:
     virtual ~EmsManager() = default;
     // True when a manager is installed (the device "EMMXXXX0" exists).
     virtual bool installed() const = 0;

@@ -3,8 +3,12 @@
 
 namespace pxr {
 
-DriveMap drive_map_from_environment() { return DriveMap{}; }
+DriveMap drive_map_from_environment() {
+    return DriveMap{};
+}
 
-std::unique_ptr<DosFiles> make_host_files(const DriveMap&) { return nullptr; }
+std::unique_ptr<DosFiles> make_host_files(const DriveMap&) {
+    return nullptr;
+}
 
 }  // namespace pxr

@@ -25,8 +25,7 @@ uint32_t kilobytes_from_env(const char* name, uint32_t fallback) {
     }
     char* end = nullptr;
     unsigned long n = std::strtoul(v, &end, 10);
-    return (end != nullptr && *end == '\0' && n <= 1048576ul) ? static_cast<uint32_t>(n)
-                                                               : fallback;
+    return (end != nullptr && *end == '\0' && n <= 1048576ul) ? static_cast<uint32_t>(n) : fallback;
 }
 
 bool monochrome_requested() {

@@ -3,6 +3,8 @@
 
 namespace pxr {
 
-std::unique_ptr<Printer> make_host_printer(const std::string&) { return nullptr; }
+std::unique_ptr<Printer> make_host_printer(const std::string&) {
+    return nullptr;
+}
 
 }  // namespace pxr

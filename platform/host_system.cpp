@@ -37,7 +37,9 @@ bool console_tone(uint16_t hertz) {
 
 }  // namespace
 
-HostSystem::HostSystem() { signal(SIGINT, on_sigint); }
+HostSystem::HostSystem() {
+    signal(SIGINT, on_sigint);
+}
 
 bool HostSystem::get_env(const char* name, std::string* value) {
     const char* v = std::getenv(name);
@@ -75,7 +77,9 @@ void HostSystem::sound(uint16_t hertz) {
     }
 }
 
-void HostSystem::nosound() { console_tone(0); }
+void HostSystem::nosound() {
+    console_tone(0);
+}
 
 void HostSystem::delay_ms(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));

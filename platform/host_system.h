@@ -9,7 +9,7 @@
 namespace pxr {
 
 class HostSystem : public System {
-public:
+  public:
     HostSystem();
     bool get_env(const char* name, std::string* value) override;
     bool run_program(const char* path) override;

@@ -3,6 +3,8 @@
 
 namespace pxr {
 
-std::unique_ptr<HostTerminal> make_host_terminal(BiosVideo&, System&) { return nullptr; }
+std::unique_ptr<HostTerminal> make_host_terminal(BiosVideo&, System&) {
+    return nullptr;
+}
 
 }  // namespace pxr

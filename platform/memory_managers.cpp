@@ -3,8 +3,12 @@
 
 namespace pxr {
 
-std::unique_ptr<EmsManager> make_ems(uint32_t) { return nullptr; }
+std::unique_ptr<EmsManager> make_ems(uint32_t) {
+    return nullptr;
+}
 
-std::unique_ptr<XmsDriver> make_xms(uint32_t, uint16_t) { return nullptr; }
+std::unique_ptr<XmsDriver> make_xms(uint32_t, uint16_t) {
+    return nullptr;
+}
 
 }  // namespace pxr

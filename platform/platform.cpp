@@ -11,8 +11,12 @@ Platform& installed() {
 
 }  // namespace
 
-Platform& platform() { return installed(); }
+Platform& platform() {
+    return installed();
+}
 
-void set_platform(const Platform& p) { installed() = p; }
+void set_platform(const Platform& p) {
+    installed() = p;
+}
 
 }  // namespace pxr

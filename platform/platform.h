@@ -61,7 +61,7 @@ struct DosStatus {
 using CriticalErrorHandler = std::function<void(int drive, bool disk_error)>;
 
 class DosFiles {
-public:
+  public:
     virtual ~DosFiles() = default;
 
     // INT 21h 3Ch: create or truncate, normal attribute. Returns the handle, 0 on failure.
@@ -109,7 +109,7 @@ public:
 // ---------------------------------------------------------------- keyboard and screen
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // INT 16h function 1: is a key waiting.
     virtual bool key_waiting() = 0;
@@ -120,7 +120,7 @@ public:
 
 // Presents the active text page (in the emulated memory) to the user.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // Pushes changed cells and the cursor to the terminal.
     virtual void present() = 0;
@@ -135,7 +135,7 @@ public:
 // ---------------------------------------------------------------- printer, sound, system
 
 class Printer {
-public:
+  public:
     virtual ~Printer() = default;
     // INT 17h function 2: status byte; bit 7 set = not busy.
     virtual uint8_t status(uint16_t port) = 0;
@@ -148,7 +148,7 @@ public:
 constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
 
 class System {
-public:
+  public:
     virtual ~System() = default;
     // Environment variable; false when unset.
     virtual bool get_env(const char* name, std::string* value) = 0;

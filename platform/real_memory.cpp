@@ -24,11 +24,15 @@ Arena& arena() {
     return a;
 }
 
-uint32_t paragraphs(uint32_t size) { return (size + 15u) & ~15u; }
+uint32_t paragraphs(uint32_t size) {
+    return (size + 15u) & ~15u;
+}
 
 }  // namespace
 
-uint8_t* real_memory() { return memory_bytes().data(); }
+uint8_t* real_memory() {
+    return memory_bytes().data();
+}
 
 uint8_t* far_pointer(uint16_t segment, uint16_t offset) {
     return real_memory() + (static_cast<uint32_t>(segment) << 4) + offset;
@@ -43,9 +47,13 @@ uint32_t linear_address(const void* p) {
     return static_cast<uint32_t>(static_cast<const uint8_t*>(p) - real_memory());
 }
 
-uint16_t far_segment(const void* p) { return static_cast<uint16_t>(linear_address(p) >> 4); }
+uint16_t far_segment(const void* p) {
+    return static_cast<uint16_t>(linear_address(p) >> 4);
+}
 
-uint16_t far_offset(const void* p) { return static_cast<uint16_t>(linear_address(p) & 15u); }
+uint16_t far_offset(const void* p) {
+    return static_cast<uint16_t>(linear_address(p) & 15u);
+}
 
 uint32_t far_address(const void* p) {
     return (static_cast<uint32_t>(far_segment(p)) << 16) | far_offset(p);

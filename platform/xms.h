@@ -17,7 +17,7 @@ struct XmsRegs {
 };
 
 class XmsDriver {
-public:
+  public:
     virtual ~XmsDriver() = default;
     // INT 2Fh with AX = 4300h (AL = 80h when installed) or 4310h (ES:BX = entry point).
     virtual void int2f(XmsRegs& regs) = 0;

@@ -3,6 +3,8 @@
 
 namespace pxr {
 
-int resbox_main(int, char**) { return 10; }
+int resbox_main(int, char**) {
+    return 10;
+}
 
 }  // namespace pxr

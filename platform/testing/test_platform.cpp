@@ -28,7 +28,9 @@ void ScriptedKeyboard::push_text(const std::string& text) {
     }
 }
 
-bool ScriptedKeyboard::key_waiting() { return !bytes_.empty(); }
+bool ScriptedKeyboard::key_waiting() {
+    return !bytes_.empty();
+}
 
 uint8_t ScriptedKeyboard::read_key_byte() {
     if (bytes_.empty()) {
@@ -51,7 +53,9 @@ std::string HeadlessDisplay::text(int column, int row, int width) const {
     return out;
 }
 
-std::string HeadlessDisplay::row_text(int row) const { return text(0, row, TEXT_COLUMNS); }
+std::string HeadlessDisplay::row_text(int row) const {
+    return text(0, row, TEXT_COLUMNS);
+}
 
 uint8_t HeadlessDisplay::character(int column, int row) const {
     return video_.page_address(video_.active_page())[(row * TEXT_COLUMNS + column) * 2];
@@ -63,14 +67,18 @@ uint8_t HeadlessDisplay::attribute(int column, int row) const {
 
 // ---------------------------------------------------------------- printer
 
-uint8_t MemoryPrinter::status(uint16_t) { return busy_ ? 0x00 : PRINTER_NOT_BUSY; }
+uint8_t MemoryPrinter::status(uint16_t) {
+    return busy_ ? 0x00 : PRINTER_NOT_BUSY;
+}
 
 uint8_t MemoryPrinter::put(uint16_t port, uint8_t byte) {
     sent_[port].push_back(static_cast<char>(byte));
     return status(port);
 }
 
-void MemoryPrinter::end_job() { ++jobs_ended_; }
+void MemoryPrinter::end_job() {
+    ++jobs_ended_;
+}
 
 std::string MemoryPrinter::bytes(uint16_t port) const {
     auto it = sent_.find(port);
@@ -93,19 +101,29 @@ bool TestSystem::run_program(const char* path) {
     return program_starts;
 }
 
-void TestSystem::sound(uint16_t hertz) { tones.push_back(hertz); }
+void TestSystem::sound(uint16_t hertz) {
+    tones.push_back(hertz);
+}
 
-void TestSystem::nosound() { tones.push_back(0); }
+void TestSystem::nosound() {
+    tones.push_back(0);
+}
 
-void TestSystem::delay_ms(uint32_t ms) { slept_ms += ms; }
+void TestSystem::delay_ms(uint32_t ms) {
+    slept_ms += ms;
+}
 
-void TestSystem::write_stdout(const char* bytes, size_t count) { stdout_text.append(bytes, count); }
+void TestSystem::write_stdout(const char* bytes, size_t count) {
+    stdout_text.append(bytes, count);
+}
 
 void TestSystem::set_break_handler(std::function<bool()> handler) {
     break_handler = std::move(handler);
 }
 
-void TestSystem::exit_program(int status) { throw ProgramExit{status}; }
+void TestSystem::exit_program(int status) {
+    throw ProgramExit{status};
+}
 
 // ---------------------------------------------------------------- platform
 

@@ -21,34 +21,34 @@ namespace pxr {
 // Keys from a script. When the script is exhausted, read_key_byte() answers Esc (and counts
 // an overrun), so that a test that forgot a key ends instead of hanging.
 class ScriptedKeyboard : public Keyboard {
-public:
-    void push_key(uint16_t code);               // a BIOS key code (0x3B00 for F1, 'a', ...)
-    void push_text(const std::string& text);   // ordinary characters
+  public:
+    void push_key(uint16_t code);             // a BIOS key code (0x3B00 for F1, 'a', ...)
+    void push_text(const std::string& text);  // ordinary characters
     bool key_waiting() override;
     uint8_t read_key_byte() override;
     size_t keys_left() const { return bytes_.size(); }
     int overruns() const { return overruns_; }
 
-private:
+  private:
     std::deque<uint8_t> bytes_;
     int overruns_ = 0;
 };
 
 // The text page as a person would read it.
 class HeadlessDisplay : public Display {
-public:
+  public:
     explicit HeadlessDisplay(BiosVideo& video) : video_(video) {}
     void present() override { ++presents_; }
     bool active() override { return active_; }
     void start() override { active_ = true; }
     void suspend() override { active_ = false; }
 
-    std::string row_text(int row) const;         // 80 characters, code page 437 bytes
+    std::string row_text(int row) const;  // 80 characters, code page 437 bytes
     std::string text(int column, int row, int width) const;
     uint8_t attribute(int column, int row) const;
     uint8_t character(int column, int row) const;
 
-private:
+  private:
     BiosVideo& video_;
     bool active_ = false;
     int presents_ = 0;
@@ -56,7 +56,7 @@ private:
 
 // Everything sent to each port, and where jobs ended.
 class MemoryPrinter : public Printer {
-public:
+  public:
     uint8_t status(uint16_t port) override;
     uint8_t put(uint16_t port, uint8_t byte) override;
     void end_job() override;
@@ -65,7 +65,7 @@ public:
     int jobs_ended() const { return jobs_ended_; }
     void set_busy(bool busy) { busy_ = busy; }
 
-private:
+  private:
     std::map<uint16_t, std::string> sent_;
     int jobs_ended_ = 0;
     bool busy_ = false;
@@ -73,7 +73,7 @@ private:
 
 // Environment, program runs, sound and stdout recorded for inspection.
 class TestSystem : public System {
-public:
+  public:
     bool get_env(const char* name, std::string* value) override;
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
@@ -106,7 +106,7 @@ struct TestPlatformOptions {
 };
 
 class TestPlatform {
-public:
+  public:
     explicit TestPlatform(const TestPlatformOptions& options = {});
     ~TestPlatform();
     TestPlatform(const TestPlatform&) = delete;
@@ -133,7 +133,7 @@ public:
     std::unique_ptr<EmsManager> ems;
     std::unique_ptr<XmsDriver> xms;
 
-private:
+  private:
     void install();
 
     Platform previous_;

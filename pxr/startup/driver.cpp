@@ -6,6 +6,8 @@ namespace pxr {
 char start_directory[81];
 char pattern_list[128];
 
-int pxr_main(int, char**) { return 0; }
+int pxr_main(int, char**) {
+    return 0;
+}
 
 }  // namespace pxr
