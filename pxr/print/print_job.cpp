@@ -12,6 +12,5 @@ uint16_t file_action(const FileEntry&, uint16_t, uint16_t) {
 uint16_t print_file(const FileEntry&, uint16_t) {
     return ACTION_OK;
 }
-void download_fonts() {}
 
 }  // namespace pxr

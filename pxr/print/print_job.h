@@ -11,6 +11,5 @@ extern uint16_t fonts_downloaded;
 
 uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count);
 uint16_t print_file(const FileEntry& entry, uint16_t total);
-void download_fonts();
 
 }  // namespace pxr

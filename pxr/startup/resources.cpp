@@ -1,6 +1,8 @@
 // Placeholder until this unit is built.
 #include "pxr/startup/resources.h"
 
+#include "platform/real_memory.h"
+
 namespace pxr {
 
 uint16_t resource_handle = 0;
@@ -26,7 +28,14 @@ uint8_t* load_format_module(uint16_t) {
     return nullptr;
 }
 void descramble_module(uint8_t*, uint16_t) {}
-void relocate_module(uint8_t*) {}
+void relocate_module(uint8_t* image) {
+    uint16_t segment = far_segment(image);
+    uint16_t count = static_cast<uint16_t>(image[0] | (image[1] << 8));
+    for (uint32_t i = 0; i < count; ++i) {
+        image[4 + 4 * i] = static_cast<uint8_t>(segment & 0xFF);
+        image[5 + 4 * i] = static_cast<uint8_t>(segment >> 8);
+    }
+}
 void unload_format_modules() {}
 void unload_other_modules(const char*, const char*) {}
 uint16_t filter_key(uint16_t key) {
