@@ -54,8 +54,11 @@ std::vector<uint8_t> build_format_image(const char* id, const char* extension,
 }
 
 std::vector<uint8_t> with_magic(const char magic[8], const std::vector<uint8_t>& image) {
-    std::vector<uint8_t> data(magic, magic + 8);
-    data.insert(data.end(), image.begin(), image.end());
+    std::vector<uint8_t> data(8 + image.size());
+    std::memcpy(data.data(), magic, 8);
+    if (!image.empty()) {
+        std::memcpy(data.data() + 8, image.data(), image.size());
+    }
     return data;
 }
 
