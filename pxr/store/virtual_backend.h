@@ -1,0 +1,19 @@
+// The "Virtual" back-end: lines in a temporary file, created and zero-filled per image.
+#pragma once
+
+#include <cstddef>
+
+#include "pxr/store/line_store.h"
+
+namespace pxr {
+
+constexpr size_t TEMP_NAME_BYTES = 82;
+constexpr size_t TEMP_DIRECTORY_MAX = 69;  // what TEMP may add before "TEMP_$$$.$$$"
+
+const StoreBackEnd& virtual_backend();
+
+// The temporary file's name: TEMP (when set) immediately followed by "TEMP_$$$.$$$". Returns 0
+// and leaves an empty name when TEMP is longer than TEMP_DIRECTORY_MAX.
+int build_temp_name(char (&name)[TEMP_NAME_BYTES]);
+
+}  // namespace pxr
