@@ -53,5 +53,8 @@ void console_set_attribute(uint8_t attribute);
 void console_clear_screen();  // whole page in the current attribute, cursor home
 void console_set_cursor(int column, int row);
 void console_set_cursor_shape(uint8_t start, uint8_t end);
+// Ends the full-screen presentation (the terminal is the host's again); console_write then
+// goes to the host's standard output.
+void end_screen_presentation();
 
 }  // namespace pxr
