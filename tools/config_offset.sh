@@ -4,11 +4,13 @@
 set -euo pipefail
 exe="$1"
 out="$2"
-sym=$(objdump -t "$exe" | awk '$NF == "pxr_stored_config_block" { print $1, $4; exit }')
+symbols=$(objdump -t "$exe")
+sym=$(awk '$NF == "pxr_stored_config_block" { print $1, $4 }' <<<"$symbols" | head -n 1)
 offset=0
 if [ -n "$sym" ]; then
   read -r addr section <<<"$sym"
-  sec=$(objdump -h "$exe" | awk -v s="$section" '$2 == s { print $4, $6; exit }')
+  sections=$(objdump -h "$exe")
+  sec=$(awk -v s="$section" '$2 == s { print $4, $6 }' <<<"$sections" | head -n 1)
   read -r vma fileoff <<<"$sec"
   offset=$(( 0x$addr - 0x$vma + 0x$fileoff ))
 fi

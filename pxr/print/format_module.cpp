@@ -1,13 +1,31 @@
-// Placeholder until this unit is built.
+// Calls into a loaded image format module through its relocated entry table. The block is a
+// far allocation of the resource's size; the image occupies all of it but the last 8 bytes.
 #include "pxr/print/format_module.h"
+
+#include "platform/real_memory.h"
 
 namespace pxr {
 
-uint16_t module_query_image(uint8_t*, ImageInfo*, const char*) {
-    return RESULT_FILE_ERROR;
+namespace {
+
+constexpr uint32_t MAGIC_SIZE = 8;
+
+uint32_t image_size(const uint8_t* module) {
+    uint32_t size = module != nullptr ? far_block_size(module) : 0;
+    return size > MAGIC_SIZE ? size - MAGIC_SIZE : 0;
 }
-uint16_t module_read_image(uint8_t*, ImageInfo*, const char*, LineCallback, uint16_t) {
-    return RESULT_FILE_ERROR;
+
+}  // namespace
+
+uint16_t module_query_image(uint8_t* module, ImageInfo* info, const char* file_name) {
+    auto query = resolve_entry_as<QueryImageEntry>(module, image_size(module), 0);
+    return query != nullptr ? query(module, info, file_name) : RESULT_FILE_ERROR;
+}
+
+uint16_t module_read_image(uint8_t* module, ImageInfo* info, const char* file_name,
+                           LineCallback callback, uint16_t size) {
+    auto read = resolve_entry_as<ReadImageEntry>(module, image_size(module), 1);
+    return read != nullptr ? read(module, info, file_name, callback, size) : RESULT_FILE_ERROR;
 }
 
 }  // namespace pxr

@@ -1,13 +1,140 @@
-// Placeholder: the program driver is being built.
+// The PXR program driver: the start-up steps in their fixed order, the exit screen and the
+// keyboard-break handler.
 #include "pxr/startup/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/console.h"
+#include "common/resfile.h"
+#include "platform/bios_video.h"
+#include "platform/platform.h"
+#include "pxr/print/print_job.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/selector/file_selector.h"
+#include "pxr/startup/command_line.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/resources.h"
+#include "pxr/startup/screen_driver.h"
+#include "pxr/store/line_store.h"
 
 namespace pxr {
 
 char start_directory[81];
 char pattern_list[128];
 
-int pxr_main(int, char**) {
-    return 0;
+namespace {
+
+constexpr int ERROR_LOADING_ENTRY = 11;
+constexpr int START_DIRECTORY_ENTRY = 33;
+constexpr int EXIT_NOTICE_ENTRY = 34;
+constexpr uint8_t EXIT_ATTRIBUTE = 0x0F;
+
+[[noreturn]] void end_program(int status) {
+    platform().system->exit_program(status);
+    std::abort();  // exit_program does not return
+}
+
+// Before the screen is known a break ends the program (status 0, no exit screen); afterwards
+// it only parks the cursor again and the program goes on.
+bool break_handler() {
+    if (screen_address == nullptr) {
+        return false;
+    }
+    hide_cursor();
+    return true;
+}
+
+[[noreturn]] void startup_failure(const char* what) {
+    console_write(format_message(ERROR_LOADING_ENTRY, what).c_str());
+    end_program(1);
+}
+
+void capture_start_directory() {
+    DosFiles& files = *platform().files;
+    int drive = files.current_drive();
+    std::string directory;
+    files.current_directory(drive, &directory);
+    std::snprintf(start_directory, sizeof start_directory, "%c:\\%s", 'A' + drive,
+                  directory.c_str());
+}
+
+void change_to_start_text() {
+    const char* text = message_text(START_DIRECTORY_ENTRY);
+    if (text == nullptr || text[0] == '\0') {
+        return;
+    }
+    char path[81] = {};
+    std::strncpy(path, text, sizeof path - 1);
+    change_to_path(path);
+}
+
+void build_pattern_list() {
+    pattern_list[0] = '\0';
+    for (int i = 0; i < format_count; ++i) {
+        size_t used = std::strlen(pattern_list);
+        std::snprintf(pattern_list + used, sizeof pattern_list - used, "*.%.3s;",
+                      format_table[i].extension);
+    }
+}
+
+void show_cursor() {
+    bool mono = platform().video != nullptr && platform().video->mode() == 7;
+    console_set_cursor_shape(mono ? 11 : 6, mono ? 12 : 7);
+}
+
+}  // namespace
+
+int pxr_main(int argc, char** argv) {
+    platform().system->set_break_handler(break_handler);
+    apply_command_line(argc, argv);
+    if (!load_resources()) {
+        startup_failure("PXR.RES");
+    }
+    if (!init_done) {
+        startup_failure("INIT");
+    }
+    if (screen_driver == nullptr) {
+        startup_failure("SCRD");
+    }
+    line_store_select(&line_store.backend, config().memory_type);
+    capture_start_directory();
+    change_to_start_text();
+    screen_address = find_text_screen();
+    hide_cursor();
+    clear_screen(screen_address, config().normal_colour);
+    FileEntry empty = {};
+    file_action(empty, 0, 0);
+    build_pattern_list();
+    run_file_selector(pattern_list, file_action);
+    exit_screen();
+    end_program(0);
+}
+
+void exit_screen() {
+    change_to_path(start_directory);
+    console_set_attribute(EXIT_ATTRIBUTE);
+    console_clear_screen();
+    show_cursor();
+    if (platform().display != nullptr) {
+        platform().display->suspend();
+    }
+    console_write(message_text(EXIT_NOTICE_ENTRY));
+    console_set_attribute(EXIT_ATTRIBUTE);
+    if (resource_handle != 0) {
+        res_close(resource_handle);
+        resource_handle = 0;
+    }
+}
+
+void fatal_exit(const char* message) {
+    exit_screen();
+    console_write(message);
+    console_write("\n");
+    end_program(1);
 }
 
 }  // namespace pxr
