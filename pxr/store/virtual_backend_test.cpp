@@ -1,0 +1,114 @@
+#include "pxr/store/virtual_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/real_memory.h"
+#include "pxr/store/store_test_env.h"
+
+namespace pxr {
+namespace {
+
+TEST(VirtualBackEnd, TemporaryFileIsNamedFromTemp) {
+    struct Case {
+        const char* temp;  // null: unset
+        std::string file;
+    };
+    const std::string longest(69, 'D');
+    const Case cases[] = {
+        {nullptr, "TEMP_$$$.$$$"},
+        {"", "TEMP_$$$.$$$"},
+        {"C:\\TMP\\", "C:\\TMP\\TEMP_$$$.$$$"},
+        {"C:\\TMP", "C:\\TMPTEMP_$$$.$$$"},
+        {longest.c_str(), longest + "TEMP_$$$.$$$"},
+    };
+    for (const Case& c : cases) {
+        StoreTestEnv env;
+        if (c.temp != nullptr) {
+            env.set_env("TEMP", c.temp);
+        }
+        const StoreBackEnd& b = virtual_backend();
+        ASSERT_EQ(b.allocate(0, 80, 480), 1) << c.file;
+        ASSERT_TRUE(env.files.has(c.file)) << c.file;
+        EXPECT_EQ(env.files.files.size(), 1u);
+        EXPECT_EQ(env.files.files.begin()->second.bytes, std::string(80 * 480, '\0'));
+        b.release();
+        EXPECT_TRUE(env.files.files.empty()) << c.file;
+        EXPECT_EQ(env.files.open_handles(), 0u);
+    }
+}
+
+TEST(VirtualBackEnd, RefusesWhatItCannotUseSafely) {
+    struct Case {
+        const char* what;
+        std::string temp;
+        bool planted_link;
+        size_t disk_bytes;
+    };
+    const Case cases[] = {
+        {"TEMP too long", std::string(70, 'D'), false, 1u << 20},
+        {"link planted under the name", "C:\\TMP\\", true, 1u << 20},
+        {"disk too small", "C:\\TMP\\", false, 480 * 80 - 1},
+    };
+    for (const Case& c : cases) {
+        StoreTestEnv env;
+        env.set_env("TEMP", c.temp);
+        env.files.disk_bytes = c.disk_bytes;
+        if (c.planted_link) {
+            env.files.files["C:\\TMP\\TEMP_$$$.$$$"] = {"someone else's file", true};
+        }
+        uint32_t conventional_before = far_free_bytes();
+        EXPECT_EQ(virtual_backend().allocate(0, 80, 480), 0) << c.what;
+        EXPECT_EQ(far_free_bytes(), conventional_before) << c.what;
+        EXPECT_EQ(env.files.plain_creates, 0) << c.what;
+        EXPECT_EQ(env.files.open_handles(), 0u) << c.what;
+        if (c.planted_link) {
+            EXPECT_EQ(env.files.files.begin()->second.bytes, "someone else's file");
+        } else {
+            EXPECT_TRUE(env.files.files.empty()) << c.what;
+        }
+    }
+}
+
+TEST(VirtualBackEnd, ExistingFileIsTruncatedReusedAndDeleted) {
+    StoreTestEnv env({.conventional_kb = 64}, MEM_VIRTUAL);
+    env.files.files["TEMP_$$$.$$$"].bytes = std::string(1000000, 'x');
+    env.set_shape(640, 480);
+    ASSERT_EQ(line_store_allocate(), 1);
+    EXPECT_EQ(env.files.files["TEMP_$$$.$$$"].bytes, std::string(640 * 480, '\0'));
+    line_store_release();
+    EXPECT_FALSE(env.files.has("TEMP_$$$.$$$"));
+}
+
+TEST(VirtualBackEnd, ReadLineReusesOneBufferThatWritesLeaveAlone) {
+    StoreTestEnv env({.conventional_kb = 64}, MEM_VIRTUAL);
+    env.set_shape(576, 720);
+    ASSERT_EQ(line_store_allocate(), 1);
+    uint8_t* never_written = line_store_get(400);
+    ASSERT_NE(never_written, nullptr);
+    EXPECT_TRUE(std::all_of(never_written, never_written + 576, [](uint8_t b) { return b == 0; }));
+    uint8_t* line = far_alloc(576);
+    std::fill_n(line, 576, uint8_t{1});
+    line_store_put(line, 3);
+    std::fill_n(line, 576, uint8_t{2});
+    line_store_put(line, 700);
+    uint8_t* first = line_store_get(3);
+    EXPECT_EQ(first, never_written);
+    EXPECT_EQ(first[0], 1);
+    std::fill_n(line, 576, uint8_t{3});
+    line_store_put(line, 10);
+    EXPECT_EQ(first[575], 1);  // writing went straight to the file
+    uint8_t* second = line_store_get(700);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first[0], 2);
+    EXPECT_EQ(line_store_get(720), nullptr);
+    EXPECT_EQ(line_store_get(0xFFFF), nullptr);
+    far_free(line);
+    line_store_release();
+}
+
+}  // namespace
+}  // namespace pxr
