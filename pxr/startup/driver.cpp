@@ -119,9 +119,7 @@ void exit_screen() {
     console_set_attribute(EXIT_ATTRIBUTE);
     console_clear_screen();
     show_cursor();
-    if (platform().display != nullptr) {
-        platform().display->suspend();
-    }
+    end_screen_presentation();
     console_write(message_text(EXIT_NOTICE_ENTRY));
     console_set_attribute(EXIT_ATTRIBUTE);
     if (resource_handle != 0) {
