@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/real_memory.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/screen_test_fixture.h"
 #include "pxr/store/store_test_env.h"
 
 namespace pxr {
@@ -108,6 +110,33 @@ TEST(VirtualBackEnd, ReadLineReusesOneBufferThatWritesLeaveAlone) {
     EXPECT_EQ(line_store_get(0xFFFF), nullptr);
     far_free(line);
     line_store_release();
+}
+
+TEST(VirtualBackEnd, PreFillShowsWritingAndAFullProgressBar) {
+    reset_message_table();
+    ScreenFixture screen;
+    StoreTestFiles files;
+    Platform p = platform();
+    p.files = &files;
+    set_platform(p);
+    screen.tp().system.env["TEMP"] = "C:\\TMP\\";
+    HeadlessDisplay& d = screen.display();
+
+    ASSERT_EQ(virtual_backend().allocate(0, 72, 720), 1);
+    EXPECT_EQ(d.text(0, 22, 30), " Writing C:\\TMP\\TEMP_$$$.$$$  ");
+    std::string box;
+    for (int row = 10; row < 15; ++row) {
+        box += d.text(26, row, 28);
+    }
+    EXPECT_NE(box.find("Wait..."), std::string::npos);
+    EXPECT_NE(box.find("Hit Esc to abort"), std::string::npos);
+    int blocks = 0;
+    for (int c = 32; c < 48; ++c) {
+        blocks += d.character(c, 12) == 0xDB && d.attribute(c, 12) == TEST_NORMAL;
+    }
+    EXPECT_EQ(blocks, 16);
+    virtual_backend().release();
+    EXPECT_TRUE(files.files.empty());
 }
 
 }  // namespace
