@@ -84,8 +84,7 @@ void free_line_map() {
 // Lines longer than a page, or more lines than a 16-bit map size can hold, do not fit the
 // layout; they are refused instead of spilling past physical page 0.
 int ems_allocate(uint16_t, uint16_t line_bytes, uint16_t line_count) {
-    ems.handle = NO_HANDLE;
-    free_line_map();
+    ems = EmsState{ems.frame_segment};
     if (line_bytes > EMS_PAGE_BYTES || line_count > 0xFFFF / EMS_MAP_ENTRY_BYTES) {
         return 0;
     }

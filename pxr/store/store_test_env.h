@@ -29,6 +29,7 @@ class StoreTestEnv {
         line_store_select(&line_store.backend, memory_type);
     }
     ~StoreTestEnv() {
+        line_store_release();  // gives back what a failed test left allocated
         line_store = LineStore{};
         config() = saved_config_;
     }

@@ -66,8 +66,7 @@ int virtual_prepare() {
 // The name is fixed and TEMP may be shared, so the file is created without following a link
 // planted under that name; a regular file of that name is truncated and reused.
 int virtual_allocate(uint16_t, uint16_t line_bytes, uint16_t line_count) {
-    temp.handle = 0;
-    forget_line_buffer();
+    temp = VirtualState{};
     if (files() == nullptr) {
         return 0;
     }

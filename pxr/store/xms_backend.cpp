@@ -88,8 +88,7 @@ void free_line_buffer() {
 
 // The move structure shares the line buffer's block, right after the (even) line.
 int xms_allocate(uint16_t kilobytes, uint16_t line_bytes, uint16_t) {
-    xms.handle = NO_HANDLE;
-    free_line_buffer();
+    xms = XmsState{xms.entry_point};
     uint32_t move_offset = (static_cast<uint32_t>(line_bytes) + 1u) & ~1u;
     xms.line_buffer = far_alloc(move_offset + MOVE_BYTES);
     if (xms.line_buffer == nullptr) {
