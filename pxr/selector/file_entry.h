@@ -35,6 +35,9 @@ using FileAction = uint16_t (*)(const FileEntry& entry, uint16_t key, uint16_t c
 // (and ".."), never ".".
 uint16_t count_matches(const char* pattern, int kind);
 FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind);
+// As collect_matches, but writes no record at or beyond end (the directory may have grown
+// since it was counted).
+FileEntry* collect_matches(FileEntry* destination, FileEntry* end, const char* pattern, int kind);
 // Sorts records by file_name, bytes compared unsigned.
 void sort_entries(FileEntry* list, uint32_t count);
 // Writes " %-12.12s" of file_name into the label (which also untags the record).

@@ -1,8 +1,144 @@
-// Placeholder until this unit is built.
+// The file selector: scans the current directory, then runs the key loop until the user leaves
+// or asks for a new scan.
 #include "pxr/selector/file_selector.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "platform/real_memory.h"
+#include "pxr/selector/file_ops.h"
+#include "pxr/selector/selector_state.h"
+#include "pxr/startup/driver.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/resources.h"
 
 namespace pxr {
 
-void run_file_selector(const char*, FileAction) {}
+namespace {
+
+// Directories are searched with "*.", so a directory with an extension is not listed.
+constexpr const char* DIRECTORY_PATTERN = "*.";
+
+std::vector<std::string> split_patterns(const char* pattern_list) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* p = pattern_list; p != nullptr && *p != '\0'; ++p) {
+        if (*p == ';') {
+            if (!item.empty()) {
+                items.push_back(item);
+            }
+            item.clear();
+        } else {
+            item.push_back(*p);
+        }
+    }
+    if (!item.empty()) {
+        items.push_back(item);
+    }
+    return items;
+}
+
+uint32_t count_all(const std::vector<std::string>& patterns) {
+    uint32_t count = count_matches(DIRECTORY_PATTERN, 16);
+    for (const std::string& item : patterns) {
+        count += count_matches(item.c_str(), 0);
+    }
+    return count;
+}
+
+// Directories first, then the files of each pattern in turn; returns the number written.
+uint32_t collect_all(FileEntry* list, uint32_t capacity, const std::vector<std::string>& patterns) {
+    FileEntry* end = list + capacity;
+    FileEntry* next = collect_matches(list, end, DIRECTORY_PATTERN, 16);
+    for (const std::string& item : patterns) {
+        next = collect_matches(next, end, item.c_str(), 0);
+    }
+    return static_cast<uint32_t>(next - list);
+}
+
+uint16_t upper(uint16_t key) {
+    return (key >= 'a' && key <= 'z') ? static_cast<uint16_t>(key - 'a' + 'A') : key;
+}
+
+// Asks for another drive until the user names one that can be read, or presses Esc.
+void no_files_dialogue(SelectorState& s) {
+    for (;;) {
+        draw_message_box(3);
+        uint16_t key = upper(read_key());
+        if (key == KEY_ESC) {
+            s.running = false;
+            return;
+        }
+        if (key < 'A' || key > 'Z') {
+            continue;
+        }
+        int drive = key - 'A';
+        if (drive_is_offline(drive)) {
+            draw_message_box(2);
+            read_key();
+            continue;
+        }
+        platform().files->set_current_drive(drive);
+        return;
+    }
+}
+
+void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
+    flush_keys();
+    FileEntry frame_call{};
+    s.file_action(frame_call, 0, 0);
+    draw_message_box(38);
+    s.rescan = true;
+    s.redraw = true;
+    s.page = 0;
+    s.cursor = 0;
+    uint32_t counted = count_all(patterns);
+    unload_format_modules();
+    if (counted == 0) {
+        no_files_dialogue(s);
+        return;
+    }
+    auto* list = reinterpret_cast<FileEntry*>(far_alloc((counted + 1) * sizeof(FileEntry)));
+    if (list == nullptr) {
+        fatal_exit(message_text(15));
+    }
+    s.list = list;
+    s.count = collect_all(list, counted, patterns);
+    if (s.count == 0) {
+        far_free(list);
+        s.list = nullptr;
+        no_files_dialogue(s);
+        return;
+    }
+    sort_entries(list, s.count);
+    while (s.rescan) {
+        key_loop_pass(s);
+    }
+    far_free(list);
+    s.list = nullptr;
+}
+
+}  // namespace
+
+void run_file_selector(const char* pattern_list, FileAction file_action) {
+    SelectorState s;
+    s.file_action = file_action;
+    s.page_buffer = far_alloc(PAGE_BUFFER_BYTES);
+    if (s.page_buffer == nullptr) {
+        fatal_exit(message_text(15));
+    }
+    std::memset(s.page_buffer, 0, PAGE_BUFFER_BYTES);
+    s.page_buffer[0] = SCREEN_COLUMNS;
+    s.page_buffer[1] = SCREEN_ROWS;
+    std::vector<std::string> patterns = split_patterns(pattern_list);
+    s.running = true;
+    while (s.running) {
+        scan_and_run(s, patterns);
+    }
+    far_free(s.page_buffer);
+}
 
 }  // namespace pxr

@@ -1,0 +1,162 @@
+// Delete, rename and log in a drive, as the selector's D, R and L keys.
+#include "pxr/selector/file_ops.h"
+
+#include <cstring>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "pxr/selector/selector_state.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/message_table.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr int NAME_FIELD_LENGTH = 12;
+constexpr int NAME_FIELD_COLUMN = 28;
+constexpr int NAME_FIELD_ROW = 13;
+constexpr size_t BASE_NAME_LENGTH = 8;
+
+uint16_t upper(uint16_t key) {
+    return (key >= 'a' && key <= 'z') ? static_cast<uint16_t>(key - 'a' + 'A') : key;
+}
+
+// Characters that cannot be part of a DOS file name typed by the user; dots separate the
+// extension and are dealt with by the 8.3 rule.
+bool forbidden_in_name(unsigned char c) {
+    return c <= 0x20 || c == 0x7F || std::strchr("\"*+,/:;<=>?[\\]|", c) != nullptr;
+}
+
+const char* extension_of(const char* name) {
+    const char* dot = std::strchr(name, '.');
+    return dot != nullptr ? dot + 1 : "";
+}
+
+// Moves the cursor one place back after a delete, onto the previous page from its first place.
+void step_cursor_back(SelectorState& s) {
+    if (s.cursor == 0 && s.page > 0) {
+        --s.page;
+        s.cursor = ENTRIES_PER_PAGE - 1;
+    } else if (s.cursor > 0) {
+        --s.cursor;
+    }
+}
+
+void remove_from_list(SelectorState& s, FileEntry& entry) {
+    --s.count;
+    if (s.count == 0) {
+        s.rescan = false;
+        return;
+    }
+    entry.file_name[0] = static_cast<char>(0xFF);
+    entry.file_name[1] = '\0';
+    sort_entries(s.list, s.count + 1);
+    step_cursor_back(s);
+}
+
+}  // namespace
+
+bool renamed_file_name(const char* old_name, const char* typed_name, char new_name[13]) {
+    new_name[0] = '\0';
+    for (const char* p = typed_name; *p != '\0'; ++p) {
+        if (forbidden_in_name(static_cast<unsigned char>(*p))) {
+            return false;
+        }
+    }
+    size_t base = std::strlen(typed_name);
+    base = base < BASE_NAME_LENGTH ? base : BASE_NAME_LENGTH;
+    const char* dot = static_cast<const char*>(std::memchr(typed_name, '.', base));
+    if (dot != nullptr) {
+        base = static_cast<size_t>(dot - typed_name);
+    }
+    if (base == 0) {
+        return false;
+    }
+    const char* extension = extension_of(old_name);
+    size_t extension_length = std::strlen(extension);
+    extension_length = extension_length < 3 ? extension_length : 3;
+    std::memcpy(new_name, typed_name, base);
+    size_t end = base;
+    if (extension_length > 0) {
+        new_name[end++] = '.';
+        std::memcpy(new_name + end, extension, extension_length);
+        end += extension_length;
+    }
+    new_name[end] = '\0';
+    for (size_t i = 0; i < end; ++i) {
+        new_name[i] = static_cast<char>(upper(static_cast<unsigned char>(new_name[i])));
+    }
+    return true;
+}
+
+void show_box_and_wait(int entry) {
+    draw_message_box(entry);
+    read_key();
+}
+
+void delete_highlighted(SelectorState& s) {
+    FileEntry& entry = highlighted_entry(s);
+    if (is_directory(entry)) {
+        return;
+    }
+    draw_message_box(6, entry.file_name);
+    if (upper(read_key()) == 'Y') {
+        if (platform().files->delete_file(entry.file_name).ok) {
+            remove_from_list(s, entry);
+        } else {
+            draw_message_box(9, entry.file_name);
+            read_key();
+        }
+    }
+    s.redraw = true;
+}
+
+void rename_highlighted(SelectorState& s) {
+    FileEntry& entry = highlighted_entry(s);
+    if (is_directory(entry)) {
+        return;
+    }
+    draw_message_box(7, entry.file_name);
+    console_set_attribute(config().inverse_colour);
+    console_set_cursor(NAME_FIELD_COLUMN, NAME_FIELD_ROW);
+    char typed[NAME_FIELD_LENGTH + 1];
+    edit_line(NAME_FIELD_LENGTH, entry.file_name, typed);
+    hide_cursor();
+    s.redraw = true;
+    if (typed[0] == '\0') {
+        return;
+    }
+    char new_name[13];
+    DosFiles* files = platform().files;
+    bool renamed = renamed_file_name(entry.file_name, typed, new_name) &&
+                   !files->exists(new_name) && files->rename_file(entry.file_name, new_name).ok;
+    if (!renamed) {
+        draw_message_box(8, entry.file_name);
+        read_key();
+        return;
+    }
+    std::memcpy(entry.file_name, new_name, sizeof entry.file_name);
+    set_entry_label(entry);
+    sort_entries(s.list, s.count);
+}
+
+void log_in_drive(SelectorState& s) {
+    draw_message_box(1);
+    uint16_t key = upper(read_key());
+    s.redraw = true;
+    if (key == KEY_ESC) {
+        return;
+    }
+    if (key >= 'A' && key <= 'Z') {
+        int drive = key - 'A';
+        if (drive_is_offline(drive)) {
+            show_box_and_wait(2);
+        } else {
+            platform().files->set_current_drive(drive);
+        }
+    }
+    s.rescan = false;
+}
+
+}  // namespace pxr

@@ -1,0 +1,80 @@
+#include "pxr/selector/shell.h"
+
+#include <cstdio>
+#include <string>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "pxr/selector/file_ops.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/screen_driver.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr uint8_t SHELL_TEXT_ATTRIBUTE = 0x0F;
+
+// Entry 32 when a text resource names a program, else COMSPEC, else the host's SHELL.
+std::string interpreter_name() {
+    const char* configured = message_text(32);
+    if (configured != nullptr && configured[0] != '\0') {
+        return configured;
+    }
+    std::string value;
+    System* system = platform().system;
+    if (system->get_env("COMSPEC", &value) && !value.empty()) {
+        return value;
+    }
+    if (system->get_env("SHELL", &value) && !value.empty()) {
+        return value;
+    }
+    return std::string();
+}
+
+// "C:\IMAGES", the drive and directory to come back to.
+std::string current_path() {
+    DosFiles* files = platform().files;
+    int drive = files->current_drive();
+    std::string directory;
+    files->current_directory(drive, &directory);
+    std::string path = "A:\\";
+    path[0] = static_cast<char>('A' + drive);
+    return path + directory;
+}
+
+void run_interpreter(const std::string& interpreter) {
+    console_set_attribute(SHELL_TEXT_ATTRIBUTE);
+    console_clear_screen();
+    Display* display = platform().display;
+    display->suspend();
+    console_write(message_text(16));
+    bool started = platform().system->run_program(interpreter.c_str());
+    display->start();
+    if (!started) {
+        console_set_attribute(SHELL_TEXT_ATTRIBUTE);
+        console_clear_screen();
+        console_write(message_text(17));
+        read_key();
+    }
+}
+
+}  // namespace
+
+void shell_to_dos() {
+    std::string interpreter = interpreter_name();
+    if (interpreter.empty()) {
+        show_box_and_wait(40);
+        return;
+    }
+    std::string saved = current_path();
+    run_interpreter(interpreter);
+    char path[81];
+    std::snprintf(path, sizeof path, "%s", saved.c_str());
+    change_to_path(path);
+    clear_screen(screen_address, config().normal_colour);
+    hide_cursor();
+}
+
+}  // namespace pxr
