@@ -104,6 +104,7 @@ void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
     auto* list = reinterpret_cast<FileEntry*>(far_alloc((counted + 1) * sizeof(FileEntry)));
     if (list == nullptr) {
         fatal_exit(message_text(15));
+        return;
     }
     s.list = list;
     s.count = collect_all(list, counted, patterns);
