@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The text screen on a real terminal: runs tools/screen_demo in an 80 x 25 tmux session,
+# sends keys and reads the screen back.
+set -euo pipefail
+export LC_ALL=C.UTF-8  # substrings below count characters
+build="${PXR_BUILD_DIR:?}"
+demo="$build/tools/screen_demo"
+[ -x "$demo" ] || { echo "missing $demo"; exit 1; }
+
+socket="pxr-screen-$$"
+work="$(mktemp -d)"
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tmx kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen_text() { tmx capture-pane -p -t demo; }
+
+# Waits up to 5 s for the screen to show the text (grep -F).
+wait_for() {
+    for _ in $(seq 50); do
+        if screen_text | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
+row() { screen_text | sed -n "$(($1 + 1))p"; }
+cells() { local r; r="$(row "$1")"; printf '%s' "${r:$2:$3}"; }  # row, column, width
+
+start_demo() {  # environment assignments for the demo
+    tmx kill-session -t demo 2>/dev/null || true
+    rm -f "$work/status"
+    tmx new-session -d -s demo -x 80 -y 25 \
+        "env $* '$demo'; echo \$? > '$work/status'; sleep 30"
+    tmx set-option -t demo status off >/dev/null
+}
+
+wait_exit() {
+    for _ in $(seq 50); do
+        [ -s "$work/status" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# ---------------------------------------------------------------- colour terminal
+start_demo TERM=tmux-256color LANG=C.UTF-8
+expect_screen "Pixorel screen demo"
+[ "$(cells 10 26 29)" = "┌───────────────────────────┐" ] || fail "box top edge: '$(row 10)'"
+[ "$(row 11)" = "$(printf '%26s│     Wait...               │' '')" ] || fail "box line: '$(row 11)'"
+[ "$(cells 12 32 16)" = "████████████████" ] || fail "block row: '$(row 12)'"
+[ "$(cells 14 26 29)" = "└───────────────────────────┘" ] || fail "bottom edge: '$(row 14)'"
+[ "$(row 22)" = " Reading DEMO.GIF" ] || fail "status row 22: '$(row 22)'"
+# The bar is 8 blocks in the normal colour (blue background) over the box's inverse colour.
+bar_row="$(tmx capture-pane -p -e -t demo | sed -n 13p)"
+case "$bar_row" in
+    *"44m████████"*"47m████████"*) ;;
+    *) fail "progress bar colours: $(printf '%s' "$bar_row" | cat -v)" ;;
+esac
+
+tmx send-keys -t demo F1
+expect_screen "Key 0x3B00"
+tmx send-keys -t demo Up Down Left Right Home End PPage NPage IC DC F10
+expect_screen "Keys: 3B00 4800 5000 4B00 4D00 4700 4F00 4900 5100 5200 5300 4400"
+tmx send-keys -t demo Enter BSpace a
+expect_screen "000D 0008 0061"
+tmx send-keys -t demo Escape
+expect_screen "Key 0x001B"
+
+# Ctrl-C is the keyboard break: the handler runs, the program goes on.
+tmx send-keys -t demo C-c
+expect_screen "Break 1"
+tmx send-keys -t demo x
+expect_screen "Key 0x0078"
+
+# A terminal smaller than 80 x 25 gets one clear line until it is large enough again.
+tmx resize-window -t demo -x 60 -y 20
+expect_screen "Pixorel needs a terminal of at least 80 x 25 characters"
+tmx resize-window -t demo -x 80 -y 25
+expect_screen "Reading DEMO.GIF"
+[ "$(cells 12 32 16)" = "████████████████" ] || fail "redraw after resize: '$(row 12)'"
+
+tmx send-keys -t demo Escape
+sleep 0.2
+tmx send-keys -t demo Escape
+wait_exit || fail "demo did not end after Esc Esc"
+[ "$(cat "$work/status" 2>/dev/null)" = "0" ] || fail "exit status $(cat "$work/status" 2>/dev/null)"
+expect_screen "screen demo ended"  # standard output, on the terminal given back
+
+# ---------------------------------------------------------------- monochrome, 8-colour TERM
+start_demo TERM=screen LANG=C PXR_MONO=1
+expect_screen "Pixorel screen demo"
+[ "$(cells 12 32 16)" = "████████████████" ] || fail "mono block row: '$(row 12)'"
+tmx send-keys -t demo F2
+expect_screen "Key 0x3C00"
+tmx send-keys -t demo Escape Escape
+wait_exit || fail "mono demo did not end"
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- last screen"
+    screen_text || true
+    exit 1
+fi
+echo "screen terminal: all checks passed"
