@@ -1,12 +1,87 @@
-// Placeholder: the installer is being built.
 #include "instl/installer.h"
 
+#include <string>
+
+#include "common/console.h"
+#include "common/dos_file.h"
 #include "config_offset.h"
+#include "instl/installer_texts.h"
+#include "instl/page_selector.h"
+#include "instl/program_file.h"
+#include "instl/screen_cells.h"
+#include "pxr/startup/config_block.h"
 
 namespace pxr {
 
+namespace {
+
+using namespace instl;
+
+constexpr const char* TEXTS_FILE = "PXRINSTL.RES";
+constexpr int MESSAGE_COLUMN = 1;
+constexpr int MESSAGE_ROW = 23;
+
+void show_message(const std::string& text) {
+    end_screen_presentation();  // the messages go to the host's standard output
+    console_write(text.c_str());
+}
+
+void show_named_message(int slot) {
+    show_message(format_text(installer_text(slot), {PROGRAM_FILE}));
+}
+
+// The page list has ended: the screen is cleared before the last message.
+void clear_for_message() {
+    console_set_attribute(ATTR_PLAIN);
+    console_clear_screen();
+    console_set_cursor(MESSAGE_COLUMN, MESSAGE_ROW);
+}
+
+int edit_block(uint16_t handle, uint8_t* block) {
+    if (page_selector(block) == KEY_F9) {
+        clear_for_message();
+        show_message(std::string(installer_text(SLOT_ABORTED)) + "\r\n");
+        return 0;
+    }
+    clear_for_message();
+    if (write_program_copy(handle, PROGRAM_FILE, PROGRAM_COPY, CONFIG_FILE_OFFSET, block)) {
+        show_named_message(SLOT_UPDATED);
+        return 0;
+    }
+    show_named_message(SLOT_UPDATE_ERROR);
+    return 1;
+}
+
+int run_installer(uint16_t handle) {
+    uint8_t block[CONFIG_BLOCK_SIZE];
+    read_block(handle, CONFIG_FILE_OFFSET, block);
+    switch (check_block(block)) {
+        case BlockCheck::not_found:
+            show_named_message(SLOT_NO_BLOCK);
+            return 1;
+        case BlockCheck::wrong_version:
+            show_named_message(SLOT_WRONG_VERSION);
+            return 1;
+        case BlockCheck::valid:
+            break;
+    }
+    return edit_block(handle, block);
+}
+
+}  // namespace
+
 int installer_main(int, char**) {
-    return 0;
+    hide_cursor_needs_screen = false;
+    screen_address = find_text_screen();
+    load_installer_texts(TEXTS_FILE);
+    uint16_t handle = open_program(PROGRAM_FILE);
+    if (handle == 0) {
+        show_named_message(SLOT_NOT_FOUND);
+        return 1;
+    }
+    int status = run_installer(handle);
+    file_close(handle);
+    return status;
 }
 
 }  // namespace pxr

@@ -86,6 +86,14 @@ class DosFiles {
     virtual DosStatus replace_file(const char* old_path, const char* new_path) = 0;
     // True when the path names an existing file or directory.
     virtual bool exists(const char* path) = 0;
+    // INT 21h 68h: commits the handle's data to the disk. A layer without buffers of its own
+    // has nothing to do.
+    virtual DosStatus commit_file(uint16_t /*handle*/) { return DosStatus{true, 0}; }
+    // Gives to_path the host permission bits of from_path, so that a copy made to replace a
+    // file with replace_file keeps what the original allowed (an executable stays one).
+    virtual DosStatus copy_permissions(const char* /*from_path*/, const char* /*to_path*/) {
+        return DosStatus{false, DOS_ERR_ACCESS_DENIED};
+    }
 
     // INT 21h 4Eh / 4Fh. find_first returns a search id (non-zero) with the first match;
     // find_next continues it. Both return false when nothing (more) matches.

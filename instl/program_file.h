@@ -1,0 +1,32 @@
+// The PXR executable as the installer sees it: opened for update in the current directory,
+// the configuration block read at its file offset and checked, and the whole file replaced
+// by a patched copy when the block is written back.
+#pragma once
+
+#include <cstdint>
+
+#include "pxr/startup/config_block.h"
+
+namespace pxr::instl {
+
+// On this host the executable has no suffix.
+constexpr const char* PROGRAM_FILE = "PXR";
+// The patched copy, beside the executable until it replaces it.
+constexpr const char* PROGRAM_COPY = "PXR.$$$";
+
+enum class BlockCheck { valid, not_found, wrong_version };
+
+// Opens the file for reading and writing; 0 when it cannot be (missing or read-only).
+uint16_t open_program(const char* path);
+// Reads CONFIG_BLOCK_SIZE bytes at the offset into the block, which is zero-filled first: a
+// short read leaves the rest zero.
+void read_block(uint16_t handle, uint32_t offset, uint8_t* block);
+// "PXR" at the start (the fourth byte is not looked at), version 3.0 and revision 'a'.
+BlockCheck check_block(const uint8_t* block);
+// Writes a complete copy of the open file with the block at the offset to copy_path, commits
+// it and puts it in the place of path in one step, with the same permissions. Non-zero on
+// success; on failure path is untouched and the copy is removed.
+int write_program_copy(uint16_t handle, const char* path, const char* copy_path, uint32_t offset,
+                       const uint8_t* block);
+
+}  // namespace pxr::instl
