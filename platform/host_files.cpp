@@ -1,14 +1,562 @@
-// Placeholder: the host file layer is being built.
 #include "platform/host_files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/ems.h"
+#include "platform/host_files_impl.h"
+#include "platform/host_paths.h"
 
 namespace pxr {
 
-DriveMap drive_map_from_environment() {
-    return DriveMap{};
+namespace {
+
+constexpr uint16_t FIRST_HANDLE = 5;  // 0 to 4 are the standard DOS handles
+constexpr uint16_t EMS_DEVICE_INFO = 0xC080;
+constexpr int DRIVE_C = 2;
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
 }
 
-std::unique_ptr<DosFiles> make_host_files(const DriveMap&) {
-    return nullptr;
+std::vector<std::string> split_components(const std::string& text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (is_separator(c)) {
+            if (!part.empty()) {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    parts.push_back(part);  // the last component, possibly empty
+    return parts;
+}
+
+bool is_directory(const std::string& host_path) {
+    struct stat info {};
+    return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_regular(const std::string& host_path) {
+    struct stat info {};
+    return stat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+uint16_t dos_error_of(int error) {
+    switch (error) {
+        case ENOENT:
+            return DOS_ERR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return DOS_ERR_PATH_NOT_FOUND;
+        case EXDEV:
+            return DOS_ERR_NOT_SAME_DEVICE;
+        default:
+            return DOS_ERR_ACCESS_DENIED;
+    }
+}
+
+DosStatus failed(uint16_t error) {
+    return DosStatus{false, error};
+}
+
+// Opens a host file without ever blocking on a FIFO or device, and keeps it only when it is a
+// regular file.
+int open_regular(const std::string& host_path, int flags) {
+    int fd = open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Renames without replacing an existing target.
+int rename_no_replace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
+}
+
+}  // namespace
+
+bool is_ems_device_name(const std::string& component) {
+    return upper_ascii(component.substr(0, component.find('.'))) == "EMMXXXX0";
+}
+
+// ---------------------------------------------------------------- construction
+
+HostFiles::HostFiles(const DriveMap& map) : current_drive_(map.current_drive) {
+    for (const auto& [drive, root] : map.roots) {
+        drives_[drive].root = root;
+    }
+    auto current = drives_.find(map.current_drive);
+    if (current == drives_.end()) {
+        return;
+    }
+    std::vector<std::string> parts;
+    for (const std::string& component : split_components(map.initial_directory)) {
+        if (!component.empty() && !enter(map.current_drive, &parts, component)) {
+            return;
+        }
+    }
+    current->second.current = parts;
+}
+
+HostFiles::~HostFiles() {
+    for (auto& [number, open] : handles_) {
+        if (open.fd >= 0) {
+            close(open.fd);
+        }
+    }
+}
+
+CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler handler) {
+    CriticalErrorHandler previous = std::move(critical_handler_);
+    critical_handler_ = std::move(handler);
+    return previous;
+}
+
+// ---------------------------------------------------------------- drives and paths
+
+bool HostFiles::drive_online(int drive) const {
+    auto it = drives_.find(drive);
+    return it != drives_.end() && is_directory(it->second.root) &&
+           access(it->second.root.c_str(), R_OK | X_OK) == 0;
+}
+
+uint16_t HostFiles::drive_failure(int drive) {
+    if (critical_handler_) {
+        CriticalErrorHandler handler = critical_handler_;
+        handler(drive, true);
+    }
+    return DOS_ERR_FILE_NOT_FOUND;
+}
+
+std::string HostFiles::host_directory(int drive, const std::vector<std::string>& parts) const {
+    return join_host_path(drives_.at(drive).root, parts);
+}
+
+bool HostFiles::enter(int drive, std::vector<std::string>* parts,
+                      const std::string& component) const {
+    if (component == ".") {
+        return true;
+    }
+    if (component == "..") {
+        if (parts->empty()) {
+            return false;
+        }
+        parts->pop_back();
+        return true;
+    }
+    std::string here = host_directory(drive, *parts);
+    std::string name = match_component(here, component);
+    if (name.empty() || !is_directory(here + "/" + name)) {
+        return false;
+    }
+    parts->push_back(name);
+    return true;
+}
+
+uint16_t HostFiles::locate(const char* path, LocatedPath* out) {
+    std::string text = path != nullptr ? path : "";
+    out->drive = current_drive_;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        out->drive = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
+        text.erase(0, 2);
+    }
+    if (!drive_online(out->drive)) {
+        return drive_failure(out->drive);
+    }
+    out->parts.clear();
+    if (text.empty() || !is_separator(text[0])) {
+        out->parts = drives_.at(out->drive).current;
+    }
+    std::vector<std::string> components = split_components(text);
+    out->last = components.back();
+    components.pop_back();
+    for (const std::string& component : components) {
+        if (!enter(out->drive, &out->parts, component)) {
+            return DOS_ERR_PATH_NOT_FOUND;
+        }
+    }
+    return 0;
+}
+
+uint16_t HostFiles::locate_directory(const char* path, int* drive,
+                                     std::vector<std::string>* parts) {
+    LocatedPath at;
+    uint16_t error = locate(path, &at);
+    if (error != 0) {
+        return error;
+    }
+    if (!at.last.empty() && !enter(at.drive, &at.parts, at.last)) {
+        return DOS_ERR_PATH_NOT_FOUND;
+    }
+    *drive = at.drive;
+    *parts = at.parts;
+    return 0;
+}
+
+std::string HostFiles::existing_host_path(const LocatedPath& at) const {
+    std::string here = host_directory(at.drive, at.parts);
+    std::string name = match_component(here, at.last);
+    return name.empty() ? std::string() : here + "/" + name;
+}
+
+std::string HostFiles::target_host_path(const LocatedPath& at) const {
+    std::string existing = existing_host_path(at);
+    if (!existing.empty()) {
+        return existing;
+    }
+    std::string name = short_name_for_new_file(at.last);
+    return name.empty() ? std::string() : host_directory(at.drive, at.parts) + "/" + name;
+}
+
+void HostFiles::set_current_drive(int drive) {
+    if (drives_.count(drive) != 0) {
+        current_drive_ = drive;
+    }
+}
+
+bool HostFiles::current_directory(int drive, std::string* out) {
+    if (!drive_online(drive)) {
+        drive_failure(drive);
+        return false;
+    }
+    const HostDrive& d = drives_.at(drive);
+    std::string text;
+    std::vector<std::string> parent;
+    for (const std::string& part : d.current) {
+        std::string shown = short_name_of(join_host_path(d.root, parent), part);
+        text += (text.empty() ? "" : "\\") + (shown.empty() ? upper_ascii(part) : shown);
+        parent.push_back(part);
+    }
+    *out = text;
+    return true;
+}
+
+DosStatus HostFiles::change_directory(const char* path) {
+    int drive = 0;
+    std::vector<std::string> parts;
+    uint16_t error = locate_directory(path, &drive, &parts);
+    if (error != 0) {
+        return failed(error);
+    }
+    drives_[drive].current = parts;
+    return DosStatus{true, 0};
+}
+
+bool HostFiles::exists(const char* path) {
+    LocatedPath at;
+    if (locate(path, &at) != 0) {
+        return false;
+    }
+    if (at.last.empty() || at.last == "." || at.last == "..") {
+        return at.last != ".." || !at.parts.empty();
+    }
+    return !existing_host_path(at).empty();
+}
+
+// ---------------------------------------------------------------- handles
+
+uint16_t HostFiles::add_handle(const OpenHandle& open) {
+    for (uint32_t number = FIRST_HANDLE; number <= 0xFFFF; ++number) {
+        if (handles_.count(static_cast<uint16_t>(number)) == 0) {
+            handles_[static_cast<uint16_t>(number)] = open;
+            return static_cast<uint16_t>(number);
+        }
+    }
+    if (open.fd >= 0) {
+        close(open.fd);
+    }
+    return 0;
+}
+
+OpenHandle* HostFiles::handle_of(uint16_t handle) {
+    auto it = handles_.find(handle);
+    return it == handles_.end() ? nullptr : &it->second;
+}
+
+uint16_t HostFiles::create_common(const char* path, bool no_follow) {
+    LocatedPath at;
+    if (locate(path, &at) != 0) {
+        return 0;
+    }
+    std::string host_path = target_host_path(at);
+    if (host_path.empty()) {
+        return 0;
+    }
+    int flags = O_RDWR | O_CREAT | O_TRUNC | (no_follow ? O_NOFOLLOW : 0);
+    int fd = open_regular(host_path, flags);
+    return fd < 0 ? 0 : add_handle(OpenHandle{fd, false, at.drive});
+}
+
+uint16_t HostFiles::create_file(const char* path) {
+    return create_common(path, false);
+}
+
+uint16_t HostFiles::create_file_no_follow(const char* path) {
+    return create_common(path, true);
+}
+
+uint16_t HostFiles::open_file(const char* path, uint8_t mode) {
+    LocatedPath at;
+    if (locate(path, &at) != 0 || mode > OPEN_READ_WRITE) {
+        return 0;
+    }
+    if (is_ems_device_name(at.last) && platform().ems != nullptr && platform().ems->installed()) {
+        return add_handle(OpenHandle{-1, true, at.drive});
+    }
+    std::string host_path = existing_host_path(at);
+    if (host_path.empty() || !is_regular(host_path)) {
+        return 0;
+    }
+    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int fd = open_regular(host_path, flags);
+    return fd < 0 ? 0 : add_handle(OpenHandle{fd, false, at.drive});
+}
+
+uint16_t HostFiles::close_file(uint16_t handle) {
+    OpenHandle* open = handle_of(handle);
+    if (open == nullptr) {
+        return DOS_ERR_INVALID_HANDLE;
+    }
+    int result = open->fd >= 0 ? close(open->fd) : 0;
+    handles_.erase(handle);
+    return result == 0 ? 0 : DOS_ERR_ACCESS_DENIED;
+}
+
+uint16_t HostFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
+    OpenHandle* open = handle_of(handle);
+    if (open == nullptr || open->device) {
+        return 0;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(open->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<uint16_t>(done);
+}
+
+// A count of 0 writes nothing (the file is not cut at the position).
+uint16_t HostFiles::write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    OpenHandle* open = handle_of(handle);
+    if (open == nullptr) {
+        return 0;
+    }
+    if (open->device) {
+        return count;
+    }
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(open->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<uint16_t>(done);
+}
+
+uint32_t HostFiles::seek_file(uint16_t handle, int32_t offset, uint8_t method) {
+    OpenHandle* open = handle_of(handle);
+    if (open == nullptr || method > 2) {
+        return 0xFFFFFFFFu;
+    }
+    if (open->device) {
+        return 0;
+    }
+    off_t distance = method == 0 ? static_cast<off_t>(static_cast<uint32_t>(offset)) : offset;
+    int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(open->fd, distance, whence);
+    if (position < 0 || position >= static_cast<off_t>(0xFFFFFFFFu)) {
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<uint32_t>(position);
+}
+
+DosStatus HostFiles::device_info(uint16_t handle, uint16_t* info) {
+    OpenHandle* open = handle_of(handle);
+    if (open == nullptr) {
+        return failed(DOS_ERR_INVALID_HANDLE);
+    }
+    *info = open->device ? EMS_DEVICE_INFO : static_cast<uint16_t>(open->drive & 0x3F);
+    return DosStatus{true, 0};
+}
+
+// ---------------------------------------------------------------- names
+
+DosStatus HostFiles::delete_file(const char* path) {
+    LocatedPath at;
+    uint16_t error = locate(path, &at);
+    if (error != 0) {
+        return failed(error);
+    }
+    std::string host_path = existing_host_path(at);
+    if (host_path.empty()) {
+        return failed(DOS_ERR_FILE_NOT_FOUND);
+    }
+    if (is_directory(host_path) || access(host_path.c_str(), W_OK) != 0) {
+        return failed(DOS_ERR_ACCESS_DENIED);
+    }
+    if (unlink(host_path.c_str()) != 0) {
+        return failed(dos_error_of(errno));
+    }
+    return DosStatus{true, 0};
+}
+
+DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
+    LocatedPath from;
+    LocatedPath to;
+    uint16_t error = locate(old_path, &from);
+    if (error == 0) {
+        error = locate(new_path, &to);
+    }
+    if (error != 0) {
+        return failed(error);
+    }
+    if (from.drive != to.drive) {
+        return failed(DOS_ERR_NOT_SAME_DEVICE);
+    }
+    std::string source = existing_host_path(from);
+    if (source.empty()) {
+        return failed(DOS_ERR_FILE_NOT_FOUND);
+    }
+    std::string name = short_name_for_new_file(to.last);
+    if (name.empty() || !existing_host_path(to).empty()) {
+        return failed(DOS_ERR_ACCESS_DENIED);
+    }
+    if (rename_no_replace(source, host_directory(to.drive, to.parts) + "/" + name) != 0) {
+        return failed(dos_error_of(errno));
+    }
+    return DosStatus{true, 0};
+}
+
+DosStatus HostFiles::replace_file(const char* old_path, const char* new_path) {
+    LocatedPath from;
+    LocatedPath to;
+    uint16_t error = locate(old_path, &from);
+    if (error == 0) {
+        error = locate(new_path, &to);
+    }
+    if (error != 0) {
+        return failed(error);
+    }
+    if (from.drive != to.drive) {
+        return failed(DOS_ERR_NOT_SAME_DEVICE);
+    }
+    std::string source = existing_host_path(from);
+    std::string target = target_host_path(to);
+    if (source.empty() || !is_regular(source)) {
+        return failed(DOS_ERR_FILE_NOT_FOUND);
+    }
+    if (target.empty() || is_directory(target)) {
+        return failed(DOS_ERR_ACCESS_DENIED);
+    }
+    if (rename(source.c_str(), target.c_str()) != 0) {
+        return failed(dos_error_of(errno));
+    }
+    return DosStatus{true, 0};
+}
+
+// ---------------------------------------------------------------- drive map
+
+namespace {
+
+std::string host_current_directory() {
+    std::error_code error;
+    std::filesystem::path cwd = std::filesystem::current_path(error);
+    return error ? std::string("/") : cwd.string();
+}
+
+// The DOS form ("WORK\\PICTURES") of a host directory below the root "/".
+std::string dos_form_of_host_directory(const std::string& host_path) {
+    std::string text;
+    std::vector<std::string> parent;
+    for (const std::filesystem::path& element : std::filesystem::path(host_path).relative_path()) {
+        std::string part = element.string();
+        if (part.empty()) {
+            continue;
+        }
+        std::string shown = short_name_of(join_host_path("/", parent), part);
+        text += (text.empty() ? "" : "\\") + (shown.empty() ? upper_ascii(part) : shown);
+        parent.push_back(part);
+    }
+    return text;
+}
+
+void add_drives_from(const std::string& setting, DriveMap* map) {
+    size_t start = 0;
+    while (start <= setting.size()) {
+        size_t end = setting.find(';', start);
+        std::string item = setting.substr(start, end == std::string::npos ? end : end - start);
+        if (item.size() >= 3 && item[1] == '=' &&
+            std::isalpha(static_cast<unsigned char>(item[0]))) {
+            int drive = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
+            std::error_code error;
+            std::filesystem::path dir = std::filesystem::absolute(item.substr(2), error);
+            if (drive != DRIVE_C && !error) {
+                map->roots[drive] = dir.lexically_normal().string();
+            }
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+DriveMap drive_map_from_environment() {
+    DriveMap map;
+    map.roots[DRIVE_C] = "/";
+    map.current_drive = DRIVE_C;
+    map.initial_directory = dos_form_of_host_directory(host_current_directory());
+    const char* drives = std::getenv("PXR_DRIVES");
+    if (drives != nullptr) {
+        add_drives_from(drives, &map);
+    }
+    return map;
+}
+
+std::unique_ptr<DosFiles> make_host_files(const DriveMap& map) {
+    return std::make_unique<HostFiles>(map);
 }
 
 }  // namespace pxr

@@ -1,10 +1,78 @@
-// Placeholder: the resource mover is being built.
 #include "resbox/resbox.h"
+
+#include "resbox/resbox_operations.h"
+#include "resbox/resbox_options.h"
+#include "resbox/resbox_output.h"
 
 namespace pxr {
 
-int resbox_main(int, char**) {
-    return 10;
+namespace {
+
+constexpr int STATUS_DONE = 0;
+constexpr int STATUS_NOTHING_DONE = 10;
+
+const char* const BANNER = "RESBOX resource mover version 3.0\n";
+
+const char* const USAGE =
+    "Arguments:\tpath to resource file\n"
+    "                  /A        - add specified resource\n"
+    "                  /D        - delete specified resource\n"
+    "                  /E        - extract specified resource\n"
+    "                  /F<name>  - set second file name\n"
+    "                  /L        - list resources in file\n"
+    "                  /N<long>  - set resource number\n"
+    "                  /T<type>  - set resource type\n"
+    "\n";
+
+// The names as the operations use them, refused when the extension makes them too long.
+bool normalise_names(ResboxOptions* options, std::string* refusal) {
+    options->resource_path = normalise_res_name(options->resource_path);
+    options->second_path = normalise_res_name(options->second_path);
+    for (const std::string* name : {&options->resource_path, &options->second_path}) {
+        if (name->size() > RESBOX_MAX_PATH) {
+            *refusal = "File name longer than " + std::to_string(RESBOX_MAX_PATH) +
+                       " characters: " + *name + "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_operation(const ResboxOptions& options) {
+    if (options.list) {
+        list_resources(options);
+    } else if (options.add) {
+        add_resources(options);
+    } else if (options.extract) {
+        extract_resources(options);
+    } else if (options.remove) {
+        return delete_resource(options);
+    } else {
+        resbox_print("Nothing to do.\n");
+        return STATUS_NOTHING_DONE;
+    }
+    return STATUS_DONE;
+}
+
+}  // namespace
+
+int resbox_main(int argc, char** argv) {
+    resbox_print("%s", BANNER);
+    ResboxOptions options;
+    std::string refusal;
+    if (!parse_resbox_arguments(argc, argv, &options, &refusal)) {
+        resbox_print("%s", refusal.c_str());
+        return STATUS_NOTHING_DONE;
+    }
+    if (options.resource_path.empty()) {
+        resbox_print("%s", USAGE);
+        return STATUS_NOTHING_DONE;
+    }
+    if (!normalise_names(&options, &refusal)) {
+        resbox_print("%s", refusal.c_str());
+        return STATUS_NOTHING_DONE;
+    }
+    return run_operation(options);
 }
 
 }  // namespace pxr

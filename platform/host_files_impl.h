@@ -1,0 +1,93 @@
+// The host implementation of DosFiles (see host_files.h); shared by the files that build it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "platform/platform.h"
+
+namespace pxr {
+
+// One drive: its host root and its current directory as host names below the root.
+struct HostDrive {
+    std::string root;
+    std::vector<std::string> current;
+};
+
+// A DOS path resolved up to its last component.
+struct LocatedPath {
+    int drive = 0;
+    std::vector<std::string> parts;  // host names of the directory holding the last component
+    std::string last;                // the last component as given ("" after a trailing "\")
+};
+
+struct OpenHandle {
+    int fd = -1;
+    bool device = false;
+    int drive = 0;
+};
+
+struct HostSearch {
+    std::vector<DosFindResult> results;
+    size_t next = 0;
+};
+
+class HostFiles : public DosFiles {
+  public:
+    explicit HostFiles(const DriveMap& map);
+    ~HostFiles() override;
+
+    uint16_t create_file(const char* path) override;
+    uint16_t create_file_no_follow(const char* path) override;
+    uint16_t open_file(const char* path, uint8_t mode) override;
+    uint16_t close_file(uint16_t handle) override;
+    uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) override;
+    uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count) override;
+    uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override;
+    DosStatus device_info(uint16_t handle, uint16_t* info) override;
+    DosStatus delete_file(const char* path) override;
+    DosStatus rename_file(const char* old_path, const char* new_path) override;
+    DosStatus replace_file(const char* old_path, const char* new_path) override;
+    bool exists(const char* path) override;
+    bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                    uint32_t* search_id) override;
+    bool find_next(uint32_t search_id, DosFindResult* out) override;
+    void find_close(uint32_t search_id) override;
+    int current_drive() override { return current_drive_; }
+    void set_current_drive(int drive) override;
+    bool current_directory(int drive, std::string* out) override;
+    DosStatus change_directory(const char* path) override;
+    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+
+  private:
+    // Resolution of DOS paths (host_files.cpp). Return 0 or a DOS error code.
+    uint16_t locate(const char* path, LocatedPath* out);
+    uint16_t locate_directory(const char* path, int* drive, std::vector<std::string>* parts);
+    bool drive_online(int drive) const;
+    uint16_t drive_failure(int drive);
+    bool enter(int drive, std::vector<std::string>* parts, const std::string& component) const;
+    std::string host_directory(int drive, const std::vector<std::string>& parts) const;
+    std::string existing_host_path(const LocatedPath& at) const;  // "" when absent
+    std::string target_host_path(const LocatedPath& at) const;    // existing or new name
+    uint16_t create_common(const char* path, bool no_follow);
+    uint16_t add_handle(const OpenHandle& open);
+    OpenHandle* handle_of(uint16_t handle);
+
+    // Directory searches (host_find.cpp).
+    std::vector<DosFindResult> search(const LocatedPath& at, uint8_t attributes);
+
+    std::map<int, HostDrive> drives_;
+    int current_drive_ = 2;
+    std::map<uint16_t, OpenHandle> handles_;
+    std::map<uint32_t, HostSearch> searches_;
+    uint32_t next_search_id_ = 1;
+    CriticalErrorHandler critical_handler_;
+};
+
+// Device name of the expanded memory manager.
+bool is_ems_device_name(const std::string& component);
+
+}  // namespace pxr

@@ -1,0 +1,153 @@
+// Directory searches of the host file layer (INT 21h 4Eh / 4Fh).
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/dos_names.h"
+#include "platform/host_files_impl.h"
+#include "platform/host_paths.h"
+#include "platform/host_volume.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr size_t MAX_OPEN_SEARCHES = 64;
+constexpr uint8_t HIDING_ATTRIBUTES = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
+
+// DOS packed date and time of a host time stamp, clamped to the years DOS can show.
+void set_dos_time(time_t stamp, DosFindResult* out) {
+    struct tm local {};
+    localtime_r(&stamp, &local);
+    int year = local.tm_year + 1900;
+    if (year < 1980) {
+        out->file_date = (1 << 5) | 1;
+        out->file_time = 0;
+        return;
+    }
+    if (year > 2107) {
+        year = 2107;
+    }
+    out->file_date =
+        static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    out->file_time =
+        static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+void set_name(const std::string& name, DosFindResult* out) {
+    std::memset(out->file_name, 0, sizeof out->file_name);
+    std::memcpy(out->file_name, name.data(), std::min(name.size(), sizeof out->file_name - 1));
+}
+
+// The find result for a host entry; false for entries that are neither files nor directories.
+bool describe(const std::string& host_path, const std::string& host_name,
+              const std::string& dos_name, DosFindResult* out) {
+    struct stat info {};
+    if (stat(host_path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+        return false;
+    }
+    out->attributes = S_ISDIR(info.st_mode) ? ATTR_DIRECTORY : 0;
+    if (access(host_path.c_str(), W_OK) != 0) {
+        out->attributes |= ATTR_READ_ONLY;
+    }
+    if (!host_name.empty() && host_name[0] == '.') {
+        out->attributes |= ATTR_HIDDEN;
+    }
+    out->file_size = S_ISDIR(info.st_mode)       ? 0
+                     : info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
+                                                 : static_cast<uint32_t>(info.st_size);
+    set_dos_time(info.st_mtime, out);
+    set_name(dos_name, out);
+    return true;
+}
+
+// A volume label as directory searches show it: a dot after the eighth character.
+std::string label_as_name(const std::string& label) {
+    return label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
+}
+
+}  // namespace
+
+std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attributes) {
+    std::vector<DosFindResult> results;
+    std::string here = host_directory(at.drive, at.parts);
+    std::string pattern = at.last.empty() ? std::string("*.*") : at.last;
+    if (attributes & ATTR_VOLUME) {
+        std::string label = label_as_name(host_volume_label(drives_.at(at.drive).root));
+        if (!label.empty() && dos_wildcard_match(pattern, label)) {
+            DosFindResult entry;
+            entry.attributes = ATTR_VOLUME;
+            set_name(label, &entry);
+            results.push_back(entry);
+        }
+        if (attributes == ATTR_VOLUME) {
+            return results;
+        }
+    }
+    std::vector<DosNameEntry> entries;
+    if (!at.parts.empty()) {
+        entries.push_back(DosNameEntry{".", "."});
+        entries.push_back(DosNameEntry{"..", ".."});
+    }
+    for (DosNameEntry& entry : list_short_names(here)) {
+        entries.push_back(std::move(entry));
+    }
+    for (const DosNameEntry& entry : entries) {
+        DosFindResult found;
+        if (!dos_wildcard_match(pattern, entry.dos_name) ||
+            !describe(here + "/" + entry.host_name, entry.host_name, entry.dos_name, &found)) {
+            continue;
+        }
+        if (entry.host_name == "." || entry.host_name == "..") {
+            found.attributes = ATTR_DIRECTORY;
+        }
+        if ((found.attributes & HIDING_ATTRIBUTES & ~attributes) == 0) {
+            results.push_back(found);
+        }
+    }
+    return results;
+}
+
+bool HostFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                           uint32_t* search_id) {
+    LocatedPath at;
+    if (locate(pattern, &at) != 0) {
+        return false;
+    }
+    std::vector<DosFindResult> results = search(at, attributes);
+    if (results.empty()) {
+        return false;
+    }
+    while (searches_.size() >= MAX_OPEN_SEARCHES) {
+        searches_.erase(searches_.begin());
+    }
+    uint32_t id = next_search_id_++;
+    if (next_search_id_ == 0) {
+        next_search_id_ = 1;
+    }
+    *out = results[0];
+    searches_[id] = HostSearch{std::move(results), 1};
+    *search_id = id;
+    return true;
+}
+
+bool HostFiles::find_next(uint32_t search_id, DosFindResult* out) {
+    auto it = searches_.find(search_id);
+    if (it == searches_.end()) {
+        return false;
+    }
+    if (it->second.next >= it->second.results.size()) {
+        searches_.erase(it);
+        return false;
+    }
+    *out = it->second.results[it->second.next++];
+    return true;
+}
+
+void HostFiles::find_close(uint32_t search_id) {
+    searches_.erase(search_id);
+}
+
+}  // namespace pxr

@@ -1,0 +1,130 @@
+#include "platform/testing/faulty_files.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr uint32_t SEEK_FAILED = 0xFFFFFFFFu;
+
+DosStatus injected_failure() {
+    return DosStatus{false, DOS_ERR_ACCESS_DENIED};
+}
+
+}  // namespace
+
+uint32_t FaultyFiles::calls(FileOperation operation) const {
+    auto it = calls_.find(operation);
+    return it == calls_.end() ? 0 : it->second;
+}
+
+void FaultyFiles::fail_call(FileOperation operation, uint32_t nth) {
+    failing_[operation] = calls(operation) + nth;
+}
+
+bool FaultyFiles::fails_now(FileOperation operation) {
+    uint32_t count = ++calls_[operation];
+    auto it = failing_.find(operation);
+    if (it != failing_.end() && it->second == count) {
+        failing_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+uint16_t FaultyFiles::create_file(const char* path) {
+    return fails_now(FileOperation::create) ? 0 : inner_.create_file(path);
+}
+
+uint16_t FaultyFiles::create_file_no_follow(const char* path) {
+    return fails_now(FileOperation::create) ? 0 : inner_.create_file_no_follow(path);
+}
+
+uint16_t FaultyFiles::open_file(const char* path, uint8_t mode) {
+    return fails_now(FileOperation::open) ? 0 : inner_.open_file(path, mode);
+}
+
+uint16_t FaultyFiles::close_file(uint16_t handle) {
+    if (fails_now(FileOperation::close)) {
+        inner_.close_file(handle);
+        return DOS_ERR_ACCESS_DENIED;
+    }
+    return inner_.close_file(handle);
+}
+
+uint16_t FaultyFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
+    return fails_now(FileOperation::read) ? 0 : inner_.read_file(handle, buffer, count);
+}
+
+uint16_t FaultyFiles::write_file(uint16_t handle, const void* buffer, uint16_t count) {
+    if (fails_now(FileOperation::write)) {
+        return 0;
+    }
+    uint16_t allowed = count <= room_ ? count : static_cast<uint16_t>(room_);
+    uint16_t written = allowed > 0 ? inner_.write_file(handle, buffer, allowed) : 0;
+    if (room_ != UINT64_MAX) {
+        room_ -= written;
+    }
+    return written;
+}
+
+uint32_t FaultyFiles::seek_file(uint16_t handle, int32_t offset, uint8_t method) {
+    return fails_now(FileOperation::seek) ? SEEK_FAILED : inner_.seek_file(handle, offset, method);
+}
+
+DosStatus FaultyFiles::device_info(uint16_t handle, uint16_t* info) {
+    return inner_.device_info(handle, info);
+}
+
+DosStatus FaultyFiles::delete_file(const char* path) {
+    return fails_now(FileOperation::remove) ? injected_failure() : inner_.delete_file(path);
+}
+
+DosStatus FaultyFiles::rename_file(const char* old_path, const char* new_path) {
+    return fails_now(FileOperation::rename) ? injected_failure()
+                                            : inner_.rename_file(old_path, new_path);
+}
+
+DosStatus FaultyFiles::replace_file(const char* old_path, const char* new_path) {
+    return fails_now(FileOperation::replace) ? injected_failure()
+                                             : inner_.replace_file(old_path, new_path);
+}
+
+bool FaultyFiles::exists(const char* path) {
+    return inner_.exists(path);
+}
+
+bool FaultyFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                             uint32_t* search_id) {
+    return !fails_now(FileOperation::find) &&
+           inner_.find_first(pattern, attributes, out, search_id);
+}
+
+bool FaultyFiles::find_next(uint32_t search_id, DosFindResult* out) {
+    return !fails_now(FileOperation::find) && inner_.find_next(search_id, out);
+}
+
+void FaultyFiles::find_close(uint32_t search_id) {
+    inner_.find_close(search_id);
+}
+
+int FaultyFiles::current_drive() {
+    return inner_.current_drive();
+}
+
+void FaultyFiles::set_current_drive(int drive) {
+    inner_.set_current_drive(drive);
+}
+
+bool FaultyFiles::current_directory(int drive, std::string* out) {
+    return inner_.current_directory(drive, out);
+}
+
+DosStatus FaultyFiles::change_directory(const char* path) {
+    return inner_.change_directory(path);
+}
+
+CriticalErrorHandler FaultyFiles::set_critical_error_handler(CriticalErrorHandler handler) {
+    return inner_.set_critical_error_handler(std::move(handler));
+}
+
+}  // namespace pxr

@@ -1,0 +1,68 @@
+// A DosFiles decorator for fault injection: a disk that fills up after a number of written
+// bytes, and operations that fail on their Nth call. Everything else goes to the wrapped
+// file layer unchanged.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+enum class FileOperation {
+    create,
+    open,
+    close,
+    read,
+    write,
+    seek,
+    remove,
+    rename,
+    replace,
+    find,
+};
+
+class FaultyFiles : public DosFiles {
+  public:
+    explicit FaultyFiles(DosFiles& inner) : inner_(inner) {}
+
+    // After `bytes` more bytes have been written every write stops short (a full disk).
+    void fill_disk_after(uint64_t bytes) { room_ = bytes; }
+    // The nth call (1 = the next one) of the operation fails; calls after it work again.
+    void fail_call(FileOperation operation, uint32_t nth);
+    uint32_t calls(FileOperation operation) const;
+
+    uint16_t create_file(const char* path) override;
+    uint16_t create_file_no_follow(const char* path) override;
+    uint16_t open_file(const char* path, uint8_t mode) override;
+    uint16_t close_file(uint16_t handle) override;
+    uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) override;
+    uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count) override;
+    uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override;
+    DosStatus device_info(uint16_t handle, uint16_t* info) override;
+    DosStatus delete_file(const char* path) override;
+    DosStatus rename_file(const char* old_path, const char* new_path) override;
+    DosStatus replace_file(const char* old_path, const char* new_path) override;
+    bool exists(const char* path) override;
+    bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                    uint32_t* search_id) override;
+    bool find_next(uint32_t search_id, DosFindResult* out) override;
+    void find_close(uint32_t search_id) override;
+    int current_drive() override;
+    void set_current_drive(int drive) override;
+    bool current_directory(int drive, std::string* out) override;
+    DosStatus change_directory(const char* path) override;
+    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+
+  private:
+    // Counts the call; true when this one is to fail.
+    bool fails_now(FileOperation operation);
+
+    DosFiles& inner_;
+    uint64_t room_ = UINT64_MAX;
+    std::map<FileOperation, uint32_t> failing_;  // operation -> number of the failing call
+    std::map<FileOperation, uint32_t> calls_;
+};
+
+}  // namespace pxr

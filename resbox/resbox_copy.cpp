@@ -1,0 +1,103 @@
+#include "resbox/resbox_copy.h"
+
+#include <cstring>
+
+#include "platform/real_memory.h"
+#include "resbox/resbox_output.h"
+
+namespace pxr {
+
+namespace {
+
+enum class Copied { ok, skipped, read_failed, write_failed };
+
+// Reads the resource's data and appends it to the target under `number`. A resource whose
+// buffer cannot be allocated is passed over.
+Copied copy_resource(const ResEntryHeader& entry, uint16_t source, uint16_t target,
+                     uint32_t number) {
+    uint8_t* buffer = far_alloc(entry.size > 0 ? entry.size : 1);
+    if (buffer == nullptr) {
+        return Copied::skipped;
+    }
+    Copied result = Copied::ok;
+    if (!res_read(buffer, source, entry.size)) {
+        result = Copied::read_failed;
+    } else if (!res_append(target, entry.type, number, entry.size, buffer)) {
+        result = Copied::write_failed;
+    }
+    far_free(buffer);
+    return result;
+}
+
+// Reports a failed copy; returns whether the enumeration goes on.
+int go_on_after(Copied result) {
+    if (result == Copied::read_failed) {
+        resbox_print("Error reading resource data");
+        return 0;
+    }
+    if (result == Copied::write_failed) {
+        resbox_print("Error writing resource data");
+        return 0;
+    }
+    return 1;
+}
+
+bool target_holds(uint16_t target, const char type[4], uint32_t number) {
+    ResEntryHeader found;
+    return res_find(target, type, number, &found) != 0;
+}
+
+uint32_t number_for_add(const ResEntryHeader& entry, const CopyContext& copy) {
+    if (copy.options->option_number != RES_NO_NUMBER) {
+        return copy.options->option_number;
+    }
+    if (target_holds(copy.target, entry.type, entry.number)) {
+        return res_first_free_number(copy.target, entry.type);
+    }
+    return entry.number;
+}
+
+}  // namespace
+
+int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
+    const CopyContext& copy = *static_cast<CopyContext*>(context);
+    uint32_t number = number_for_add(*entry, copy);
+    if (target_holds(copy.target, entry->type, number)) {
+        resbox_print("Resource type:%4.4s - number %lu exists - not adding\n",
+                     type_text(entry->type).c_str(), static_cast<unsigned long>(number));
+        return 1;
+    }
+    Copied result = copy_resource(*entry, handle, copy.target, number);
+    if (result == Copied::ok) {
+        resbox_print("Adding resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
+                     type_text(entry->type).c_str(), static_cast<unsigned long>(number),
+                     entry->size);
+    }
+    return go_on_after(result);
+}
+
+int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
+    const CopyContext& copy = *static_cast<CopyContext*>(context);
+    const ResboxOptions& options = *copy.options;
+    bool type_ok = !has_option_type(options) ||
+                   std::memcmp(entry->type, options.option_type, sizeof entry->type) == 0;
+    bool number_ok =
+        options.option_number == RES_NO_NUMBER || entry->number == options.option_number;
+    if (!type_ok || !number_ok) {
+        return 1;
+    }
+    Copied result = copy_resource(*entry, handle, copy.target, entry->number);
+    if (result == Copied::ok) {
+        resbox_print("Extracting resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
+                     type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
+                     entry->size);
+    }
+    return go_on_after(result);
+}
+
+int copy_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
+    const CopyContext& copy = *static_cast<CopyContext*>(context);
+    return go_on_after(copy_resource(*entry, handle, copy.target, entry->number));
+}
+
+}  // namespace pxr

@@ -1,0 +1,119 @@
+// The listing: one line per resource with a note taken from the data of known types.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/resfile.h"
+#include "resbox/resbox_operations.h"
+#include "resbox/resbox_output.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr uint16_t FONT_BYTES = 815;
+constexpr size_t FONT_POINT_SIZE = 34;
+constexpr size_t FONT_NUMBER = 33;
+
+// Module-like resources: a first read, then a block holding the note's text.
+struct NoteLayout {
+    char type[5];
+    uint16_t first_read;
+    uint16_t block;
+    uint16_t text_offset;  // inside the block
+};
+
+constexpr NoteLayout NOTE_LAYOUTS[] = {
+    {"IFMT", 8, 114, 50},
+    {"GRAF", 8, 119, 94},
+    {"PDRV", 8, 69, 45},
+    {"SCAN", 8, 148, 120},
+};
+
+const char* const READ_ERROR_NOTE = "Error reading data";
+
+// Text from `from` to its terminating zero or the end of the bytes.
+std::string text_at(const std::vector<uint8_t>& bytes, size_t from) {
+    std::string text;
+    for (size_t i = from; i < bytes.size() && bytes[i] != 0; ++i) {
+        text.push_back(static_cast<char>(bytes[i]));
+    }
+    return text;
+}
+
+// Reads `count` bytes of the resource; false when the resource or the file is shorter.
+bool read_part(const ResEntryHeader& entry, uint32_t already, uint16_t count, uint16_t handle,
+               std::vector<uint8_t>* bytes) {
+    bytes->assign(count, 0);
+    return already + count <= entry.size && res_read(bytes->data(), handle, count);
+}
+
+std::string font_note(const ResEntryHeader& entry, uint16_t handle) {
+    std::vector<uint8_t> data;
+    if (!read_part(entry, 0, FONT_BYTES, handle, &data)) {
+        return READ_ERROR_NOTE;
+    }
+    std::string name = text_at(data, 0);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " %upt #%u", data[FONT_POINT_SIZE], data[FONT_NUMBER]);
+    return name + tail;
+}
+
+std::string module_note(const NoteLayout& layout, const ResEntryHeader& entry, uint16_t handle) {
+    std::vector<uint8_t> bytes;
+    if (!read_part(entry, 0, layout.first_read, handle, &bytes) ||
+        !read_part(entry, layout.first_read, layout.block, handle, &bytes)) {
+        return READ_ERROR_NOTE;
+    }
+    return text_at(bytes, layout.text_offset);
+}
+
+int list_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void*) {
+    std::string note = resource_note(*entry, handle);
+    resbox_print("Rsrc %4.4u - type:%4.4s - nmbr:%9.9lu - %5.5u bytes %s\n", index,
+                 type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
+                 entry->size, note.c_str());
+    return 1;
+}
+
+std::string bounded_description(const ResFileHeader& header) {
+    return std::string(header.description, strnlen(header.description, sizeof header.description));
+}
+
+}  // namespace
+
+// A note is read only from the resource's own bytes: a resource too short for its note
+// shows the read error rather than bytes of the resource after it.
+std::string resource_note(const ResEntryHeader& entry, uint16_t handle) {
+    if (std::memcmp(entry.type, "FONT", 4) == 0) {
+        return font_note(entry, handle);
+    }
+    for (const NoteLayout& layout : NOTE_LAYOUTS) {
+        if (std::memcmp(entry.type, layout.type, 4) == 0) {
+            return module_note(layout, entry, handle);
+        }
+    }
+    return std::string();
+}
+
+void list_resources(const ResboxOptions& options) {
+    const char* path = options.resource_path.c_str();
+    uint16_t handle = res_open(path);
+    if (handle == 0) {
+        resbox_print("Error opening %s\n", path);
+        return;
+    }
+    ResFileHeader header;
+    if (!res_read_header(&header, handle)) {
+        resbox_print("%s is a bad resource file\n", path);
+        res_close(handle);
+        return;
+    }
+    resbox_print("Description: %s\n", bounded_description(header).c_str());
+    resbox_print("%u resource(s)\n", header.resource_count);
+    resbox_print("_____________________\n");
+    res_enumerate(handle, list_visitor, nullptr);
+    res_close(handle);
+}
+
+}  // namespace pxr

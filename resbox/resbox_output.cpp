@@ -1,0 +1,33 @@
+#include "resbox/resbox_output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+void resbox_print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length > 0) {
+        std::vector<char> text(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, again);
+        platform().system->write_stdout(text.data(), static_cast<size_t>(length));
+    }
+    va_end(again);
+}
+
+std::string type_text(const char type[4]) {
+    char copy[5] = {};
+    std::memcpy(copy, type, 4);
+    return copy;
+}
+
+}  // namespace pxr

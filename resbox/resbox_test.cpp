@@ -1,0 +1,382 @@
+#include "resbox/resbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/resfile.h"
+#include "platform/testing/faulty_files.h"
+#include "platform/testing/test_platform.h"
+#include "resbox/resbox_options.h"
+
+namespace pxr {
+namespace {
+
+const std::string BANNER = "RESBOX resource mover version 3.0\n";
+
+struct Resource {
+    std::string type;
+    uint32_t number;
+    std::string data;
+};
+
+struct Outcome {
+    int status;
+    std::string output;  // without the banner
+};
+
+class ResboxTest : public ::testing::Test {
+  protected:
+    Outcome run(std::vector<std::string> args) {
+        args.insert(args.begin(), "RESBOX");
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        tp.system.stdout_text.clear();
+        int status = resbox_main(static_cast<int>(argv.size()), argv.data());
+        std::string out = tp.system.stdout_text;
+        EXPECT_EQ(out.substr(0, BANNER.size()), BANNER);
+        return Outcome{status, out.substr(std::min(out.size(), BANNER.size()))};
+    }
+
+    // Builds a resource file through the library.
+    void make_file(const std::string& name, const std::string& description,
+                   const std::vector<Resource>& resources) {
+        ASSERT_TRUE(res_create(name.c_str(), description.c_str()));
+        uint16_t h = res_open(name.c_str());
+        ASSERT_NE(h, 0);
+        for (const Resource& r : resources) {
+            ASSERT_TRUE(res_append(h, r.type.c_str(), r.number,
+                                   static_cast<uint16_t>(r.data.size()), r.data.data()));
+        }
+        res_close(h);
+    }
+
+    std::vector<Resource> resources_of(const std::string& name) {
+        std::vector<Resource> found;
+        uint16_t h = res_open(name.c_str());
+        if (h == 0) {
+            return found;
+        }
+        auto visitor = [](ResEntryHeader* e, uint16_t fh, uint16_t, void* c) -> int {
+            std::string data(e->size, '\0');
+            res_read(data.data(), fh, e->size);
+            static_cast<std::vector<Resource>*>(c)->push_back(
+                {std::string(e->type, 4), e->number, data});
+            return 1;
+        };
+        res_enumerate(h, visitor, &found);
+        res_close(h);
+        return found;
+    }
+
+    // Module-like data: 8 bytes, then a block with the text at the given offset.
+    static std::string module_data(size_t block, size_t text_offset, const std::string& text) {
+        std::string data(8 + block, '\0');
+        data.replace(8 + text_offset, text.size(), text);
+        return data;
+    }
+
+    TestPlatform tp;
+};
+
+std::vector<std::string> numbers_and_types(const std::vector<Resource>& resources) {
+    std::vector<std::string> out;
+    for (const Resource& r : resources) {
+        out.push_back(r.type + std::to_string(r.number));
+    }
+    return out;
+}
+
+TEST_F(ResboxTest, UsageWithoutAResourcePath) {
+    const std::string usage =
+        "Arguments:\tpath to resource file\n"
+        "                  /A        - add specified resource\n"
+        "                  /D        - delete specified resource\n"
+        "                  /E        - extract specified resource\n"
+        "                  /F<name>  - set second file name\n"
+        "                  /L        - list resources in file\n"
+        "                  /N<long>  - set resource number\n"
+        "                  /T<type>  - set resource type\n"
+        "\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"/L"}}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 10);
+        EXPECT_EQ(r.output, usage);
+    }
+}
+
+TEST_F(ResboxTest, APathWithoutAnOperationDoesNothing) {
+    Outcome r = run({"NEW", "/Fother", "/X", "/N3"});
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(r.output, "Nothing to do.\n");
+    EXPECT_FALSE(platform().files->exists("NEW.RES"));
+}
+
+TEST_F(ResboxTest, RefusesOverlongNamesAndShortTypes) {
+    std::string long_name(80, 'A');
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{long_name, "/L"}, "File name longer than 79 characters: " + long_name + "\n"},
+        {{"X", "/F" + long_name, "/E"}, "File name longer than 79 characters: " + long_name + "\n"},
+        {{std::string(77, 'B'), "/L"},
+         "File name longer than 79 characters: " + std::string(77, 'B') + ".RES\n"},
+        {{"X", "/Tab", "/E"}, "Resource type must have four characters: /Tab\n"},
+        {{"X", "/T", "/D"}, "Resource type must have four characters: /T\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 10) << c.output;
+        EXPECT_EQ(r.output, c.output);
+    }
+    EXPECT_EQ(run({std::string(75, 'C') + ".RES", "/L"}).output,
+              "Error opening " + std::string(75, 'C') + ".RES\n")
+        << "79 characters with an extension are accepted";
+}
+
+TEST_F(ResboxTest, ListShowsEveryResourceWithItsNote) {
+    std::string font(815, '\0');
+    font.replace(0, 9, "Helvetica");
+    font[33] = 2;
+    font[34] = 12;
+    make_file("LIST.RES", "Sample file",
+              {{"IFMT", 1, module_data(114, 50, "GIF format module")},
+               {"FONT", 70000, font},
+               {"TEXT", 11, std::string(18, 't')},
+               {"GRAF", 2, module_data(119, 94, "Graphics")},
+               {"PDRV", 3, module_data(69, 45, "Printer")},
+               {"SCAN", 4, module_data(148, 120, std::string(28, 's'))},
+               {"IFMT", 5, "too short"},
+               {"AB\0\0", 6, ""}});
+    Outcome r = run({"list", "/l"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output,
+              "Description: Sample file\n"
+              "8 resource(s)\n"
+              "_____________________\n"
+              "Rsrc 0000 - type:IFMT - nmbr:000000001 - 00122 bytes GIF format module\n"
+              "Rsrc 0001 - type:FONT - nmbr:000070000 - 00815 bytes Helvetica 12pt #2\n"
+              "Rsrc 0002 - type:TEXT - nmbr:000000011 - 00018 bytes \n"
+              "Rsrc 0003 - type:GRAF - nmbr:000000002 - 00127 bytes Graphics\n"
+              "Rsrc 0004 - type:PDRV - nmbr:000000003 - 00077 bytes Printer\n"
+              "Rsrc 0005 - type:SCAN - nmbr:000000004 - 00156 bytes " +
+                  std::string(28, 's') +
+                  "\n"
+                  "Rsrc 0006 - type:IFMT - nmbr:000000005 - 00009 bytes Error reading data\n"
+                  "Rsrc 0007 - type:  AB - nmbr:000000006 - 00000 bytes \n");
+}
+
+TEST_F(ResboxTest, ListReportsFilesItCannotUse) {
+    tp.write_host_file("SHORT.RES", "VRAXRSRC");
+    EXPECT_EQ(run({"missing", "/L"}).output, "Error opening MISSING.RES\n");
+    EXPECT_EQ(run({"short", "/L"}).output, "Error opening SHORT.RES\n");
+}
+
+TEST_F(ResboxTest, AddCreatesTheFileAndRenumbersClashes) {
+    make_file("PIECE.RES", "piece", {{"TEXT", 3, "abc"}, {"TEXT", 3, "def"}, {"IFMT", 1, "m"}});
+    Outcome first = run({"main", "/A", "/Fpiece"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.output,
+              "Adding resource type:TEXT - number 000000003 - size 00003 bytes\n"
+              "Adding resource type:TEXT - number 000000000 - size 00003 bytes\n"
+              "Adding resource type:IFMT - number 000000001 - size 00001 bytes\n");
+    Outcome again = run({"MAIN.RES", "/A", "/FPIECE.RES"});
+    EXPECT_EQ(again.output,
+              "Adding resource type:TEXT - number 000000001 - size 00003 bytes\n"
+              "Adding resource type:TEXT - number 000000002 - size 00003 bytes\n"
+              "Adding resource type:IFMT - number 000000000 - size 00001 bytes\n");
+    EXPECT_EQ(numbers_and_types(resources_of("MAIN.RES")),
+              (std::vector<std::string>{"TEXT3", "TEXT0", "IFMT1", "TEXT1", "TEXT2", "IFMT0"}));
+    Outcome listing = run({"main", "/L", "/A", "/Fpiece"});
+    const std::string head = "Description: Resource file created by RESBOX\n6 resource(s)\n";
+    EXPECT_EQ(listing.output.substr(0, head.size()), head);
+}
+
+TEST_F(ResboxTest, AddWithANumberOffersEveryResourceUnderIt) {
+    make_file("PIECE.RES", "piece", {{"TEXT", 1, "abc"}, {"TEXT", 2, "def"}});
+    Outcome r = run({"main", "/A", "/Fpiece", "/N7"});
+    EXPECT_EQ(r.output,
+              "Adding resource type:TEXT - number 000000007 - size 00003 bytes\n"
+              "Resource type:TEXT - number 7 exists - not adding\n");
+    EXPECT_EQ(numbers_and_types(resources_of("MAIN.RES")), (std::vector<std::string>{"TEXT7"}));
+}
+
+TEST_F(ResboxTest, AddReportsASecondFileItCannotOpen) {
+    Outcome r = run({"main", "/A"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Error opening .RES\n");
+    EXPECT_TRUE(resources_of("MAIN.RES").empty());
+    EXPECT_TRUE(platform().files->exists("MAIN.RES"));
+}
+
+TEST_F(ResboxTest, ExtractSelectsByTypeAndNumber) {
+    make_file("ALL.RES", "all",
+              {{"IFMT", 5, "a"}, {"TEXT", 5, "b"}, {"IFMT", 6, "c"}, {"IFMT", 5, "d"}});
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> extracted;
+    };
+    const Case cases[] = {
+        {{"/TIFMT"}, {"IFMT5", "IFMT6", "IFMT5"}},
+        {{"/TIFMT", "/N5"}, {"IFMT5", "IFMT5"}},
+        {{"/N5"}, {"IFMT5", "TEXT5", "IFMT5"}},
+        {{"/N-1"}, {"IFMT5", "TEXT5", "IFMT6", "IFMT5"}},
+        {{}, {"IFMT5", "TEXT5", "IFMT6", "IFMT5"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"all", "/E"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> got = numbers_and_types(resources_of(".RES"));
+        const std::vector<std::string>& want = c.extracted;
+        EXPECT_EQ(got, want) << (c.options.empty() ? "" : c.options[0]);
+        EXPECT_EQ(r.output.substr(r.output.size() - 24),
+                  std::to_string(want.size()) + " resource(s) extracted\n");
+    }
+    Outcome one = run({"all", "/E", "/Fout", "/TTEXT"});
+    EXPECT_EQ(one.output,
+              "Extracting resource type:TEXT - number 000000005 - size 00001 bytes\n"
+              "1 resource(s) extracted\n");
+    uint16_t h = res_open("OUT.RES");
+    ResFileHeader header;
+    ASSERT_TRUE(res_read_header(&header, h));
+    EXPECT_STREQ(header.description, "Extracted resource");
+    res_close(h);
+}
+
+TEST_F(ResboxTest, ExtractNeverTruncatesItsOwnSource) {
+    make_file("ALL.RES", "all", {{"IFMT", 5, "a"}});
+    Outcome r = run({"all", "/E", "/Fall.res"});
+    EXPECT_EQ(r.output, "Error creating ALL.RES\n");
+    EXPECT_EQ(resources_of("ALL.RES").size(), 1u);
+}
+
+TEST_F(ResboxTest, DeleteLeavesACompactedFileUnderTheSameName) {
+    make_file("THREE.RES", "three of them",
+              {{"TEXT", 1, "one"}, {"TEXT", 3, "three"}, {"IFMT", 3, "module"}});
+    make_file("EXPECT.RES", "three of them", {{"TEXT", 1, "one"}, {"IFMT", 3, "module"}});
+    Outcome r = run({"three", "/D", "/TTEXT", "/N3", "/Fignored"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Resource type:TEXT - number 3 deleted\n");
+    EXPECT_EQ(tp.read_host_file("THREE.RES"), tp.read_host_file("EXPECT.RES"));
+    EXPECT_FALSE(platform().files->exists("THREE.$$$"));
+    EXPECT_FALSE(platform().files->exists("IGNORED.RES"));
+}
+
+TEST_F(ResboxTest, DeleteOfAnAbsentResourceLeavesTheFileAlone) {
+    make_file("ONE.RES", "one", {{"TEXT", 1, "one"}});
+    std::string before = tp.read_host_file("ONE.RES");
+    Outcome r = run({"one", "/D", "/TTEXT", "/N2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "Resource type:TEXT - number 2 not found\n");
+    EXPECT_EQ(tp.read_host_file("ONE.RES"), before);
+    EXPECT_FALSE(platform().files->exists("ONE.$$$"));
+}
+
+TEST_F(ResboxTest, DeleteNeedsATypeANumberAndAFile) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"one", "/D", "/TTEXT"}, 0, "Bad resource number\n"},
+        {{"one", "/D", "/TTEXT", "/N-1"}, 0, "Bad resource number\n"},
+        {{"one", "/D", "/N1"}, 0, "Bad resource type\n"},
+        {{"missing", "/D", "/TTEXT", "/N1"}, 255, "Error opening MISSING.RES\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.output;
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
+TEST_F(ResboxTest, DeleteUsesTheNameCutAtItsFirstDotForTheCopy) {
+    tp.write_host_file("V1.0/KEEP", "");
+    make_file("V1.0\\PACK.RES", "pack", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}});
+    FaultyFiles faulty(*tp.files);
+    Platform p = platform();
+    p.files = &faulty;
+    set_platform(p);
+    faulty.fail_call(FileOperation::replace, 1);
+    Outcome r = run({"v1.0\\pack", "/D", "/TTEXT", "/N1"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(faulty.exists("V1.$$$")) << "the copy is left when it cannot replace the file";
+    EXPECT_EQ(numbers_and_types(resources_of("V1.$$$")), (std::vector<std::string>{"TEXT2"}));
+    EXPECT_EQ(numbers_and_types(resources_of("V1.0\\PACK.RES")),
+              (std::vector<std::string>{"TEXT2"}))
+        << "the file keeps the removal made in place";
+    p.files = tp.files.get();
+    set_platform(p);
+}
+
+TEST_F(ResboxTest, DeleteWithAFailedCopyKeepsTheInPlaceRemoval) {
+    make_file("TWO.RES", "two", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}, {"TEXT", 3, "333"}});
+    FaultyFiles faulty(*tp.files);
+    Platform p = platform();
+    p.files = &faulty;
+    set_platform(p);
+    faulty.fail_call(FileOperation::create, 1);
+    EXPECT_EQ(run({"two", "/D", "/TTEXT", "/N1"}).output, "Error creating TWO.$$$\n");
+    EXPECT_EQ(resources_of("TWO.RES").size(), 3u);
+
+    // Writes: the copy's header, two chunks and the header of the in-place removal, then
+    // the first resource appended to the copy (entry header, data).
+    faulty.fail_call(FileOperation::write, 6);
+    Outcome r = run({"two", "/D", "/TTEXT", "/N1"});
+    p.files = tp.files.get();
+    set_platform(p);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output,
+              "Error writing resource dataError reading TWO.RES\n"
+              "Resource type:TEXT - number 1 deleted\n");
+    EXPECT_FALSE(platform().files->exists("TWO.$$$"));
+    EXPECT_EQ(numbers_and_types(resources_of("TWO.RES")),
+              (std::vector<std::string>{"TEXT2", "TEXT3"}));
+}
+
+TEST(ResboxOptions, NumbersAfterN) {
+    struct Case {
+        const char* text;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"70000", 70000}, {"-1", RES_NO_NUMBER}, {"", 0},           {"abc", 0}, {"+5", 5},
+        {"12x", 12},      {"-2", 0xFFFFFFFEu},   {"4294967297", 1}, {"007", 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_resource_number(c.text), c.value) << c.text;
+    }
+}
+
+TEST(ResboxOptions, NamesGetAnExtensionAndUpperCase) {
+    struct Case {
+        const char* name;
+        const char* normalised;
+        const char* temp;
+    };
+    const Case cases[] = {
+        {"foo", "FOO.RES", "FOO.$$$"},
+        {"foo.bin", "FOO.BIN", "FOO.$$$"},
+        {"c:\\dir.x\\foo", "C:\\DIR.X\\FOO.RES", "C:\\DIR.$$$"},
+        {"c:foo", "C:FOO.RES", "C:FOO.$$$"},
+        {"sub/pxr.res", "SUB/PXR.RES", "SUB/PXR.$$$"},
+        {"", ".RES", ".$$$"},
+    };
+    for (const Case& c : cases) {
+        std::string normalised = normalise_res_name(c.name);
+        EXPECT_EQ(normalised, c.normalised) << c.name;
+        EXPECT_EQ(make_temp_name(normalised), c.temp) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pxr

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs the built RESBOX on real files and compares its whole output and exit status.
+set -uo pipefail
+resbox="${PXR_BUILD_DIR:?}/RESBOX"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
+# header FILE DESCRIPTION COUNT
+header() {
+  { printf 'VRAXRSRC%s' "$2"; head -c $((65 - ${#2})) /dev/zero; le16 "$3"; } >"$1"
+}
+# resource FILE TYPE NUMBER DATA
+resource() {
+  { printf '%s' "$2"; le32 "$3"; le16 ${#4}; printf '%s' "$4"; } >>"$1"
+}
+
+# check NAME EXPECTED_STATUS EXPECTED_OUTPUT -- ARGS...: the whole output, last new line
+# included, must be the expected text followed by one new line.
+check() {
+  local name="$1" want_status="$2" want="$3"
+  shift 4
+  "$resbox" "$@" >got.txt
+  local status=$?
+  printf '%s\n' "$want" >want.txt
+  if [ "$status" != "$want_status" ] || ! cmp -s want.txt got.txt; then
+    echo "FAIL $name: status $status (wanted $want_status)"
+    diff want.txt got.txt
+    failures=$((failures + 1))
+  fi
+  rm -f want.txt got.txt
+}
+
+banner="RESBOX resource mover version 3.0"
+
+check usage 10 "$banner
+Arguments:	path to resource file
+                  /A        - add specified resource
+                  /D        - delete specified resource
+                  /E        - extract specified resource
+                  /F<name>  - set second file name
+                  /L        - list resources in file
+                  /N<long>  - set resource number
+                  /T<type>  - set resource type
+" --
+
+check nothing 10 "$banner
+Nothing to do." -- pics
+
+header pics.res "Test pictures" 3
+resource pics.res TEXT 1 "first"
+resource pics.res IFMT 4 "0123456789"
+resource pics.res TEXT 11 "eighteen bytes ..."
+
+check list 0 "$banner
+Description: Test pictures
+3 resource(s)
+_____________________
+Rsrc 0000 - type:TEXT - nmbr:000000001 - 00005 bytes 
+Rsrc 0001 - type:IFMT - nmbr:000000004 - 00010 bytes Error reading data
+Rsrc 0002 - type:TEXT - nmbr:000000011 - 00018 bytes " -- PICS /L /A /Fpics
+
+check add 0 "$banner
+Adding resource type:TEXT - number 000000001 - size 00005 bytes
+Adding resource type:IFMT - number 000000004 - size 00010 bytes
+Adding resource type:TEXT - number 000000011 - size 00018 bytes" -- new.res /a /fpics
+
+check add-again 0 "$banner
+Adding resource type:TEXT - number 000000000 - size 00005 bytes
+Adding resource type:IFMT - number 000000000 - size 00010 bytes
+Adding resource type:TEXT - number 000000002 - size 00018 bytes" -- NEW /A /FPICS.RES
+
+check add-numbered 0 "$banner
+Resource type:TEXT - number 11 exists - not adding
+Adding resource type:IFMT - number 000000011 - size 00010 bytes
+Resource type:TEXT - number 11 exists - not adding" -- NEW /A /FPICS.RES /N11
+
+check extract 0 "$banner
+Extracting resource type:TEXT - number 000000001 - size 00005 bytes
+Extracting resource type:TEXT - number 000000011 - size 00018 bytes
+Extracting resource type:TEXT - number 000000000 - size 00005 bytes
+Extracting resource type:TEXT - number 000000002 - size 00018 bytes
+4 resource(s) extracted" -- new /E /TTEXT /Ftexts
+
+check delete 0 "$banner
+Resource type:TEXT - number 11 deleted" -- pics /D /TTEXT /N11
+
+header want.res "Test pictures" 2
+resource want.res TEXT 1 "first"
+resource want.res IFMT 4 "0123456789"
+if ! cmp -s PICS.RES want.res && ! cmp -s pics.res want.res; then
+  echo "FAIL delete: the file is not the compacted copy"
+  failures=$((failures + 1))
+fi
+[ ! -e PICS.\$\$\$ ] || { echo "FAIL delete: temporary file left"; failures=$((failures + 1)); }
+
+check delete-absent 0 "$banner
+Resource type:TEXT - number 11 not found" -- pics /D /TTEXT /N11
+
+check delete-missing 255 "$banner
+Error opening NOWHERE.RES" -- nowhere /D /TTEXT /N1
+
+check short-type 10 "$banner
+Resource type must have four characters: /TAB" -- pics /TAB /E
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all RESBOX checks passed"
