@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/real_memory.h"
@@ -31,6 +32,7 @@ struct Timing {
     double allocate_ms = 0;
     double put_ms = 0;
     double get_ms = 0;
+    double random_get_ms = 0;  // every line once, in a shuffled order
 };
 
 double ms_since(Clock::time_point start) {
@@ -51,7 +53,12 @@ Timing measure(const Place& place, const std::vector<uint8_t>& picture) {
     line_store.line_count = HEIGHT;
     uint8_t* line = far_alloc(WIDTH);
     Timing best;
-    best.allocate_ms = best.put_ms = best.get_ms = 1e30;
+    best.allocate_ms = best.put_ms = best.get_ms = best.random_get_ms = 1e30;
+    std::vector<uint16_t> shuffled(HEIGHT);
+    for (uint16_t y = 0; y < HEIGHT; ++y) {
+        shuffled[y] = y;
+    }
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
     uint32_t checksum = 0;
     for (int round = 0; round < place.rounds; ++round) {
         Clock::time_point t0 = Clock::now();
@@ -77,6 +84,12 @@ Timing measure(const Place& place, const std::vector<uint8_t>& picture) {
             checksum += got[y % WIDTH];
         }
         best.get_ms = std::min(best.get_ms, ms_since(t2));
+        Clock::time_point t3 = Clock::now();
+        for (uint16_t y : shuffled) {
+            const uint8_t* got = line_store_get(y);
+            checksum += got != nullptr ? got[0] : 1;
+        }
+        best.random_get_ms = std::min(best.random_get_ms, ms_since(t3));
         line_store_release();
     }
     far_free(line);
@@ -98,8 +111,8 @@ int main() {
         {"Virtual", 64, MEM_VIRTUAL, 10},
     };
     std::printf("Line store, one %u x %u 8-bit picture (best of several rounds)\n", WIDTH, HEIGHT);
-    std::printf("%-13s %12s %10s %10s %12s %8s\n", "place", "allocate ms", "put ms", "get ms",
-                "put+get ms", "ratio");
+    std::printf("%-13s %12s %10s %10s %12s %8s %16s\n", "place", "allocate ms", "put ms", "get ms",
+                "put+get ms", "ratio", "shuffled get ms");
     double conventional = 0;
     for (const Place& place : places) {
         Timing t = measure(place, picture);
@@ -111,8 +124,9 @@ int main() {
         if (conventional == 0) {
             conventional = both;
         }
-        std::printf("%-13s %12.3f %10.3f %10.3f %12.3f %7.1fx\n", place.label, t.allocate_ms,
-                    t.put_ms, t.get_ms, both, conventional > 0 ? both / conventional : 0.0);
+        std::printf("%-13s %12.3f %10.3f %10.3f %12.3f %7.1fx %16.3f\n", place.label, t.allocate_ms,
+                    t.put_ms, t.get_ms, both, conventional > 0 ? both / conventional : 0.0,
+                    t.random_get_ms);
     }
     return 0;
 }

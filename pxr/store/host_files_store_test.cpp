@@ -1,0 +1,124 @@
+// The line store over the real file layer of the test platform (host folders): where the
+// temporary file lands, planted links, and the manager device versus a disk file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/real_memory.h"
+#include "platform/testing/test_platform.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/store/ems_backend.h"
+#include "pxr/store/line_store.h"
+#include "pxr/store/virtual_backend.h"
+
+namespace pxr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+// Names (upper case) of the regular files directly in a host folder.
+std::vector<std::string> files_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(folder, ignored)) {
+        if (e.is_regular_file() || e.is_symlink()) {
+            names.push_back(upper(e.path().filename().string()));
+        }
+    }
+    return names;
+}
+
+class HostStore : public ::testing::Test {
+  protected:
+    HostStore() : saved_(config()) {}
+    ~HostStore() override { config() = saved_; }
+
+    void SetUp() override {
+        if (tp.files == nullptr) {
+            GTEST_SKIP() << "no host file layer in this build";
+        }
+    }
+
+    TestPlatform tp;
+    ConfigBlock saved_;
+};
+
+TEST_F(HostStore, TemporaryFileLandsWhereTempSays) {
+    struct Case {
+        const char* temp;  // null: unset
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {nullptr, "", "TEMP_$$$.$$$"},
+        {"C:\\TMP\\", "TMP", "TEMP_$$$.$$$"},
+        {"C:\\TMP", "", "TMPTEMP"},  // no separator: a file in the root whose name starts so
+    };
+    fs::create_directories(tp.host_path("TMP"));
+    for (const Case& c : cases) {
+        tp.system.env.erase("TEMP");
+        if (c.temp != nullptr) {
+            tp.system.env["TEMP"] = c.temp;
+        }
+        const StoreBackEnd& b = virtual_backend();
+        ASSERT_EQ(b.allocate(0, 80, 480), 1) << c.file;
+        std::vector<std::string> names = files_in(tp.host_path(c.folder));
+        ASSERT_EQ(names.size(), 1u) << c.file;
+        EXPECT_EQ(names[0].rfind(c.file, 0), 0u) << names[0];
+        fs::path host = fs::path(tp.host_path(c.folder)) / names[0];
+        for (const auto& e : fs::directory_iterator(tp.host_path(c.folder))) {
+            if (upper(e.path().filename().string()) == names[0]) {
+                host = e.path();
+            }
+        }
+        EXPECT_EQ(fs::file_size(host), 80u * 480u);
+        b.release();
+        EXPECT_TRUE(files_in(tp.host_path(c.folder)).empty()) << c.file;
+    }
+}
+
+TEST_F(HostStore, PlantedLinkIsNotFollowed) {
+    tp.write_host_file("victim.txt", "keep me");
+    fs::create_symlink(tp.host_path("victim.txt"), tp.host_path("TEMP_$$$.$$$"));
+    EXPECT_EQ(virtual_backend().allocate(0, 80, 480), 0);
+    EXPECT_EQ(tp.read_host_file("victim.txt"), "keep me");
+}
+
+TEST_F(HostStore, ExistingRegularFileIsTruncatedAndDeleted) {
+    tp.write_host_file("TEMP_$$$.$$$", std::string(100000, 'x'));
+    ASSERT_EQ(virtual_backend().allocate(0, 72, 720), 1);
+    EXPECT_EQ(tp.read_host_file("TEMP_$$$.$$$"), std::string(72 * 720, '\0'));
+    virtual_backend().release();
+    EXPECT_FALSE(fs::exists(tp.host_path("TEMP_$$$.$$$")));
+}
+
+TEST_F(HostStore, DiskFileNamedLikeTheManagerIsNotTheManager) {
+    tp.write_host_file("EMMXXXX0", "a file");
+    struct Case {
+        uint32_t ems_kb;
+        int present;
+    };
+    for (const Case& c : {Case{0, 0}, Case{8192, 1}}) {
+        TestPlatformOptions options;
+        options.ems_kb = c.ems_kb;
+        TestPlatform local(options);
+        local.write_host_file("EMMXXXX0", "a file");
+        if (local.files == nullptr) {
+            GTEST_SKIP();
+        }
+        EXPECT_EQ(ems_backend().is_present(), c.present) << c.ems_kb;
+    }
+}
+
+}  // namespace
+}  // namespace pxr
