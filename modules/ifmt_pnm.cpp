@@ -1,16 +1,18 @@
-// Image format module "PNM": decoding is not built yet; every file is a file error.
+// Image format module "PNM": the module entries over decode_pnm.
+#include "modules/decode_formats.h"
 #include "modules/module_binding.h"
 
 namespace pxr {
 
 namespace {
 
-uint16_t query_image(uint8_t*, ImageInfo*, const char*) {
-    return 1;
+uint16_t query_image(uint8_t*, ImageInfo* info, const char* file_name) {
+    return query_file(decode_pnm, info, file_name);
 }
 
-uint16_t read_image(uint8_t*, ImageInfo*, const char*, LineCallback, uint16_t) {
-    return 1;
+uint16_t read_image(uint8_t*, ImageInfo* info, const char* file_name, LineCallback callback,
+                    uint16_t) {
+    return read_file_lines(decode_pnm, info, file_name, callback);
 }
 
 const AnyEntry ENTRIES[] = {

@@ -1,0 +1,149 @@
+// GIF decoding through giflib, reading through the byte source: the first picture of the
+// file, its local or the global colour table, the transparent colour of its graphic control
+// extension shown white, interlaced pictures put back in line order.
+#include <gif_lib.h>
+
+#include <cstring>
+
+#include "modules/decode_formats.h"
+
+namespace pxr {
+
+namespace {
+
+int read_from_source(GifFileType* gif, GifByteType* buffer, int count) {
+    auto* source = static_cast<ByteSource*>(gif->UserData);
+    return count > 0 ? static_cast<int>(source->read(buffer, static_cast<uint32_t>(count))) : 0;
+}
+
+uint16_t gif_failure(const GifFileType* gif) {
+    return gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+}
+
+// Closes the file whatever happens to the decoding.
+struct GifHandle {
+    GifFileType* gif = nullptr;
+    ~GifHandle() {
+        int ignored = 0;
+        if (gif != nullptr) {
+            DGifCloseFile(gif, &ignored);
+        }
+    }
+};
+
+// Reads records up to the first image descriptor; notes the transparent colour on the way.
+bool find_first_image(GifFileType* gif, int* transparent) {
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+            return false;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            return DGifGetImageDesc(gif) != GIF_ERROR;
+        }
+        if (type != EXTENSION_RECORD_TYPE) {
+            return false;
+        }
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) {
+            return false;
+        }
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4) {
+            *transparent = (block[1] & 1) != 0 ? block[4] : -1;
+        }
+        while (block != nullptr) {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) {
+                return false;
+            }
+        }
+    }
+}
+
+bool describe(GifFileType* gif, int transparent, ImageInfo* info, uint32_t* colours) {
+    const ColorMapObject* map =
+        gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
+    uint32_t width = gif->Image.Width, height = gif->Image.Height;
+    if (map == nullptr || map->ColorCount <= 0 || map->ColorCount > 256 || gif->Image.Width <= 0 ||
+        gif->Image.Height <= 0 || !image_size_ok(width, height)) {
+        return false;
+    }
+    uint8_t rgb[256 * 3] = {};
+    *colours = static_cast<uint32_t>(map->ColorCount);
+    for (uint32_t i = 0; i < *colours; ++i) {
+        const GifColorType& c = map->Colors[i];
+        bool clear = static_cast<int>(i) == transparent;
+        rgb[3 * i] = clear ? 255 : c.Red;
+        rgb[3 * i + 1] = clear ? 255 : c.Green;
+        rgb[3 * i + 2] = clear ? 255 : c.Blue;
+    }
+    uint16_t bits = static_cast<uint16_t>(map->BitsPerPixel < 1 ? 1 : map->BitsPerPixel);
+    set_palette_image(info, width, height, rgb, *colours, bits);
+    return true;
+}
+
+uint16_t read_sequential(GifFileType* gif, LineOutput& out) {
+    for (uint32_t y = 0; y < static_cast<uint32_t>(gif->Image.Height); ++y) {
+        if (DGifGetLine(gif, out.pixels(), static_cast<int>(out.width())) == GIF_ERROR) {
+            return gif_failure(gif);
+        }
+        uint16_t result = out.emit(static_cast<uint16_t>(y));
+        if (result != RESULT_OK) {
+            return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+uint16_t read_interlaced(GifFileType* gif, LineOutput& out) {
+    static const uint32_t FIRST[4] = {0, 4, 2, 1};
+    static const uint32_t STEP[4] = {8, 8, 4, 2};
+    uint32_t width = out.width(), height = static_cast<uint32_t>(gif->Image.Height);
+    PictureBuffer picture;
+    if (!picture.allocate(width, height)) {
+        return RESULT_NO_MEMORY;
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        for (uint32_t y = FIRST[pass]; y < height; y += STEP[pass]) {
+            if (DGifGetLine(gif, picture.row(y), static_cast<int>(width)) == GIF_ERROR) {
+                return gif_failure(gif);
+            }
+        }
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        std::memcpy(out.pixels(), picture.row(y), width);
+        uint16_t result = out.emit(static_cast<uint16_t>(y));
+        if (result != RESULT_OK) {
+            return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+}  // namespace
+
+uint16_t decode_gif(ByteSource& source, ImageInfo* info, LineCallback callback) {
+    int error = 0;
+    GifHandle handle;
+    handle.gif = DGifOpen(&source, read_from_source, &error);
+    if (handle.gif == nullptr) {
+        return error == D_GIF_ERR_NOT_ENOUGH_MEM ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+    }
+    int transparent = -1;
+    uint32_t colours = 0;
+    if (!find_first_image(handle.gif, &transparent) ||
+        !describe(handle.gif, transparent, info, &colours)) {
+        return RESULT_FILE_ERROR;
+    }
+    if (callback == nullptr) {
+        return RESULT_OK;
+    }
+    LineOutput out(*info, callback, colours);
+    if (!out.ready()) {
+        return RESULT_NO_MEMORY;
+    }
+    return handle.gif->Image.Interlace ? read_interlaced(handle.gif, out)
+                                       : read_sequential(handle.gif, out);
+}
+
+}  // namespace pxr

@@ -1,0 +1,132 @@
+#include "modules/decode_output.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/real_memory.h"
+
+namespace pxr {
+
+namespace {
+
+bool is_black(const uint8_t* rgb) {
+    return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+}
+
+bool is_white(const uint8_t* rgb) {
+    return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+}
+
+void set_size(ImageInfo* info, uint32_t width, uint32_t height, uint16_t bits) {
+    std::memset(info, 0, sizeof(ImageInfo));
+    info->width = static_cast<uint16_t>(width);
+    info->height = static_cast<uint16_t>(height);
+    info->bits_per_pixel = bits;
+    uint32_t row = bits == 1 ? (width + 7) / 8 : bits > 8 ? width * 3 : width;
+    info->row_bytes = static_cast<uint16_t>(row > 0xFFFF ? 0xFFFF : row);
+}
+
+}  // namespace
+
+bool image_size_ok(uint32_t width, uint32_t height) {
+    return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE;
+}
+
+void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const uint8_t* rgb,
+                       uint32_t colours, uint16_t bits) {
+    colours = colours > 256 ? 256 : colours;
+    bool black_white = colours == 2 && ((is_black(rgb) && is_white(rgb + 3)) ||
+                                        (is_white(rgb) && is_black(rgb + 3)));
+    set_size(info, width, height, black_white ? 1 : bits);
+    std::memcpy(info->palette, rgb, colours * 3);
+}
+
+void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height) {
+    set_size(info, width, height, 8);
+    for (int i = 0; i < 256; ++i) {
+        info->palette[i][0] = info->palette[i][1] = info->palette[i][2] = static_cast<uint8_t>(i);
+    }
+}
+
+void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height) {
+    set_size(info, width, height, 24);
+}
+
+LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours)
+    : callback_(callback),
+      width_(info.width),
+      pixel_bytes_(info.bits_per_pixel > 8 ? 3 : 1),
+      colours_(colours),
+      white_index_(is_white(info.palette[1]) ? 1 : 0),
+      one_bit_(info.bits_per_pixel == 1) {
+    pixels_ = far_alloc(width_ * pixel_bytes_);
+    if (pixels_ != nullptr && one_bit_) {
+        packed_ = far_alloc((width_ + 7) / 8);
+        if (packed_ == nullptr) {
+            far_free(pixels_);
+            pixels_ = nullptr;
+        }
+    }
+    if (one_bit_) {
+        colours_ = 2;
+    }
+}
+
+LineOutput::~LineOutput() {
+    far_free(packed_);
+    far_free(pixels_);
+}
+
+uint16_t LineOutput::emit(uint16_t index) {
+    if (colours_ != 0 && colours_ < 256) {
+        for (uint32_t x = 0; x < width_; ++x) {
+            if (pixels_[x] >= colours_) {
+                return RESULT_FILE_ERROR;
+            }
+        }
+    }
+    const uint8_t* line = pixels_;
+    if (one_bit_) {
+        std::memset(packed_, 0, (width_ + 7) / 8);
+        for (uint32_t x = 0; x < width_; ++x) {
+            if (pixels_[x] == white_index_) {
+                packed_[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            }
+        }
+        line = packed_;
+    }
+    return callback_(line, index) != 0 ? RESULT_OK : RESULT_ABORTED;
+}
+
+PictureBuffer::~PictureBuffer() {
+    std::free(data_);
+}
+
+bool PictureBuffer::allocate(uint32_t row_bytes, uint32_t rows) {
+    uint64_t total = static_cast<uint64_t>(row_bytes) * rows;
+    if (data_ != nullptr || total == 0 || total > MAX_PICTURE_BYTES) {
+        return false;
+    }
+    data_ = static_cast<uint8_t*>(std::calloc(total, 1));
+    row_bytes_ = row_bytes;
+    return data_ != nullptr;
+}
+
+uint16_t query_file(DecodeFunction decode, ImageInfo* info, const char* file_name) {
+    FileSource source;
+    if (!source.open(file_name)) {
+        return RESULT_FILE_ERROR;
+    }
+    return decode(source, info, nullptr);
+}
+
+uint16_t read_file_lines(DecodeFunction decode, ImageInfo* info, const char* file_name,
+                         LineCallback callback) {
+    FileSource source;
+    if (!source.open(file_name)) {
+        return RESULT_FILE_ERROR;
+    }
+    return callback != nullptr ? decode(source, info, callback) : RESULT_FILE_ERROR;
+}
+
+}  // namespace pxr

@@ -1,0 +1,90 @@
+// What every image decoder shares: the limits on what a header may claim, filling ImageInfo
+// for palette, grey and RGB images, and handing lines to the line callback in the pixel forms
+// of the format module interface (packed bits with set = white, palette index bytes, RGB).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "modules/decode_source.h"
+#include "pxr/print/format_module.h"
+
+namespace pxr {
+
+// Largest width and height a decoder accepts, and the largest buffer a decoder holds when a
+// file's line order forces it to keep the whole picture (bottom-up RLE, interlacing).
+constexpr uint32_t MAX_IMAGE_SIDE = 32767;
+constexpr uint32_t MAX_PICTURE_BYTES = 64u << 20;
+
+bool image_size_ok(uint32_t width, uint32_t height);
+
+// Fills width, height and the pixel form. A two-entry palette of black and white (in either
+// order) makes a 1-bit image; any other palette keeps `bits` with its colours; grey images
+// are 8 bits with a grey ramp; RGB images 24 bits.
+void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const uint8_t* rgb,
+                       uint32_t colours, uint16_t bits);
+void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height);
+void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height);
+
+// Composites a colour over white with an alpha of 0 (transparent) to 255 (opaque).
+inline uint8_t over_white(uint32_t value, uint32_t alpha) {
+    return static_cast<uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// The line hand-over. The decoder writes one line into pixels() (one palette index byte per
+// pixel for palette and 1-bit images, one grey byte for grey images, three RGB bytes per
+// pixel otherwise) and calls emit(index). emit packs 1-bit lines, checks palette indexes and
+// returns RESULT_OK, RESULT_ABORTED when the callback asked to stop, or RESULT_FILE_ERROR for
+// an index of `colours` or more (palette images; 0 checks nothing).
+class LineOutput {
+  public:
+    LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours = 0);
+    ~LineOutput();
+    LineOutput(const LineOutput&) = delete;
+    LineOutput& operator=(const LineOutput&) = delete;
+
+    // False when the line buffer could not be allocated (RESULT_NO_MEMORY).
+    bool ready() const { return pixels_ != nullptr; }
+    uint8_t* pixels() { return pixels_; }
+    uint32_t width() const { return width_; }
+    uint32_t pixel_bytes() const { return pixel_bytes_; }
+    uint16_t emit(uint16_t index);
+
+  private:
+    LineCallback callback_;
+    uint32_t width_;
+    uint32_t pixel_bytes_;
+    uint32_t colours_;     // index limit, 0 when not a palette image
+    uint8_t white_index_;  // 1-bit images: the index shown white
+    bool one_bit_;
+    uint8_t* pixels_ = nullptr;
+    uint8_t* packed_ = nullptr;
+};
+
+// A whole decoded picture on the host heap, for files whose line order differs from the
+// delivery order; at most MAX_PICTURE_BYTES.
+class PictureBuffer {
+  public:
+    PictureBuffer() = default;
+    ~PictureBuffer();
+    PictureBuffer(const PictureBuffer&) = delete;
+    PictureBuffer& operator=(const PictureBuffer&) = delete;
+    // Zero-filled room for rows of row_bytes; false when too large or out of memory.
+    bool allocate(uint32_t row_bytes, uint32_t rows);
+    uint8_t* row(uint32_t y) { return data_ + static_cast<size_t>(y) * row_bytes_; }
+
+  private:
+    uint8_t* data_ = nullptr;
+    uint32_t row_bytes_ = 0;
+};
+
+// Decoders share one signature: with a null callback only the header is read and ImageInfo
+// filled; otherwise the lines follow. Results as read_image's.
+using DecodeFunction = uint16_t (*)(ByteSource& source, ImageInfo* info, LineCallback callback);
+
+// The two module entries over a file named in DOS form.
+uint16_t query_file(DecodeFunction decode, ImageInfo* info, const char* file_name);
+uint16_t read_file_lines(DecodeFunction decode, ImageInfo* info, const char* file_name,
+                         LineCallback callback);
+
+}  // namespace pxr

@@ -1,0 +1,220 @@
+// PNG decoding through libpng, reading through the byte source: palette images keep their
+// indexes (transparency folded into the palette over white), grey images become 8-bit grey
+// (1-bit grey stays packed bits), 16-bit samples are scaled to 8, alpha is composited over
+// white, and interlaced pictures are put back together before delivery.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "modules/decode_formats.h"
+#include "platform/real_memory.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 8u << 20;
+
+// Plain data only: libpng leaves the functions below with longjmp.
+struct PngReader {
+    ByteSource* source;
+    png_structp png;
+    png_infop info;
+    bool out_of_memory;
+    uint32_t width, height, channels, row_bytes, colours;
+    bool interlaced;
+};
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    if (message != nullptr && (std::strstr(message, "memory") || std::strstr(message, "Memory"))) {
+        reader->out_of_memory = true;
+    }
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void read_from_source(png_structp png, png_bytep data, png_size_t length) {
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (reader->source->read(data, static_cast<uint32_t>(length)) != length) {
+        png_error(png, "truncated file");
+    }
+}
+
+// Palette entries, with the transparency chunk's alpha composited over white.
+uint32_t read_palette(PngReader& r, uint8_t* rgb) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(r.png, r.info, &palette, &count) == 0 || count <= 0) {
+        png_error(r.png, "palette missing");
+    }
+    png_bytep alpha = nullptr;
+    int alpha_count = 0;
+    png_get_tRNS(r.png, r.info, &alpha, &alpha_count, nullptr);
+    for (int i = 0; i < count && i < 256; ++i) {
+        uint32_t a = alpha != nullptr && i < alpha_count ? alpha[i] : 255;
+        rgb[3 * i] = over_white(palette[i].red, a);
+        rgb[3 * i + 1] = over_white(palette[i].green, a);
+        rgb[3 * i + 2] = over_white(palette[i].blue, a);
+    }
+    return static_cast<uint32_t>(count > 256 ? 256 : count);
+}
+
+// Sets the transforms for the picture's colour type and fills ImageInfo.
+void choose_form(PngReader& r, ImageInfo* info) {
+    int depth = png_get_bit_depth(r.png, r.info);
+    int type = png_get_color_type(r.png, r.info);
+    bool has_trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    png_set_scale_16(r.png);
+    if (type == PNG_COLOR_TYPE_PALETTE) {
+        uint8_t rgb[256 * 3] = {};
+        r.colours = read_palette(r, rgb);
+        png_set_packing(r.png);
+        set_palette_image(info, r.width, r.height, rgb, r.colours, static_cast<uint16_t>(depth));
+    } else if (type == PNG_COLOR_TYPE_GRAY && depth == 1 && !has_trns) {
+        static const uint8_t BLACK_WHITE[6] = {0, 0, 0, 255, 255, 255};
+        png_set_packing(r.png);
+        r.colours = 2;
+        set_palette_image(info, r.width, r.height, BLACK_WHITE, 2, 1);
+    } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_expand_gray_1_2_4_to_8(r.png);
+        set_grey_image(info, r.width, r.height);
+    } else {
+        set_rgb_image(info, r.width, r.height);
+    }
+    if (has_trns && type != PNG_COLOR_TYPE_PALETTE) {
+        png_set_tRNS_to_alpha(r.png);
+    }
+    r.interlaced = png_set_interlace_handling(r.png) > 1;
+    png_read_update_info(r.png, r.info);
+    r.channels = png_get_channels(r.png, r.info);
+    r.row_bytes = static_cast<uint32_t>(png_get_rowbytes(r.png, r.info));
+}
+
+int read_header(PngReader& r, ImageInfo* info) {
+    if (setjmp(png_jmpbuf(r.png))) {
+        return 0;
+    }
+    png_set_read_fn(r.png, &r, read_from_source);
+    png_set_user_limits(r.png, MAX_IMAGE_SIDE, MAX_IMAGE_SIDE);
+    png_set_chunk_malloc_max(r.png, MAX_CHUNK_BYTES);
+    png_read_info(r.png, r.info);
+    r.width = png_get_image_width(r.png, r.info);
+    r.height = png_get_image_height(r.png, r.info);
+    if (!image_size_ok(r.width, r.height)) {
+        return 0;
+    }
+    choose_form(r, info);
+    return r.channels >= 1 && r.channels <= 4 ? 1 : 0;
+}
+
+// One decoded row in the delivery form.
+void convert_row(const PngReader& r, const uint8_t* row, uint8_t* out) {
+    switch (r.channels) {
+        case 2:
+            for (uint32_t x = 0; x < r.width; ++x) {
+                out[x] = over_white(row[2 * x], row[2 * x + 1]);
+            }
+            break;
+        case 4:
+            for (uint32_t x = 0; x < r.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    out[3 * x + c] = over_white(row[4 * x + c], row[4 * x + 3]);
+                }
+            }
+            break;
+        default:
+            std::memcpy(out, row, static_cast<size_t>(r.width) * r.channels);
+    }
+}
+
+// Non-interlaced: row by row into the line output. *result holds the delivery's result.
+int read_rows(PngReader& r, uint8_t* row, LineOutput& out, uint16_t* result) {
+    if (setjmp(png_jmpbuf(r.png))) {
+        return 0;
+    }
+    for (uint32_t y = 0; y < r.height && *result == RESULT_OK; ++y) {
+        png_read_row(r.png, row, nullptr);
+        convert_row(r, row, out.pixels());
+        *result = out.emit(static_cast<uint16_t>(y));
+    }
+    return 1;
+}
+
+// Interlaced: every pass into the picture.
+int read_passes(PngReader& r, PictureBuffer& picture) {
+    if (setjmp(png_jmpbuf(r.png))) {
+        return 0;
+    }
+    int passes = png_set_interlace_handling(r.png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (uint32_t y = 0; y < r.height; ++y) {
+            png_read_row(r.png, picture.row(y), nullptr);
+        }
+    }
+    return 1;
+}
+
+uint16_t deliver_picture(const PngReader& r, PictureBuffer& picture, LineOutput& out) {
+    for (uint32_t y = 0; y < r.height; ++y) {
+        convert_row(r, picture.row(y), out.pixels());
+        uint16_t result = out.emit(static_cast<uint16_t>(y));
+        if (result != RESULT_OK) {
+            return result;
+        }
+    }
+    return RESULT_OK;
+}
+
+uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
+    LineOutput out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0);
+    if (!out.ready()) {
+        return RESULT_NO_MEMORY;
+    }
+    if (r.interlaced) {
+        PictureBuffer picture;
+        if (!picture.allocate(r.row_bytes, r.height)) {
+            return RESULT_NO_MEMORY;
+        }
+        if (!read_passes(r, picture)) {
+            return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+        }
+        return deliver_picture(r, picture, out);
+    }
+    uint8_t* row = far_alloc(r.row_bytes);
+    if (row == nullptr) {
+        return RESULT_NO_MEMORY;
+    }
+    uint16_t result = RESULT_OK;
+    if (!read_rows(r, row, out, &result)) {
+        result = r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+    }
+    far_free(row);
+    return result;
+}
+
+}  // namespace
+
+uint16_t decode_png(ByteSource& source, ImageInfo* info, LineCallback callback) {
+    PngReader r = {};
+    r.source = &source;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
+    if (r.png == nullptr) {
+        return RESULT_NO_MEMORY;
+    }
+    r.info = png_create_info_struct(r.png);
+    uint16_t result = RESULT_OK;
+    if (r.info == nullptr) {
+        result = RESULT_NO_MEMORY;
+    } else if (!read_header(r, info)) {
+        result = r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+    } else if (callback != nullptr) {
+        result = read_lines(r, info, callback);
+    }
+    png_destroy_read_struct(&r.png, r.info != nullptr ? &r.info : nullptr, nullptr);
+    return result;
+}
+
+}  // namespace pxr

@@ -1,0 +1,123 @@
+// Every decoder against ImageMagick: files written by ImageMagick (or netpbm) from its built-in
+// pictures, decoded through the module entries, must give the pixels ImageMagick reads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/testing/test_platform.h"
+#include "tests/images/decode_support.h"
+
+namespace pxr {
+namespace {
+
+using namespace testing_images;
+
+struct ReferenceCase {
+    const char* name;    // test name
+    const char* file;    // DOS name in the test drive
+    const char* make;    // shell command; {} stands for the host path
+    const char* module;  // built-in module id
+    uint16_t bits;       // expected bits_per_pixel
+    int tolerance;       // largest per-channel difference accepted
+};
+
+std::string with_path(std::string command, const std::string& path) {
+    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
+        command.replace(at, 2, "'" + path + "'");
+    }
+    return command;
+}
+
+class ReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceTest, DeliversImageMagickPixels) {
+    const ReferenceCase& c = GetParam();
+    TestPlatform tp;
+    auto files = ensure_files(tp.root());
+    std::string path = tp.host_path(c.file);
+    ASSERT_TRUE(run(with_path(c.make, path))) << c.make;
+    std::vector<uint8_t> expected = reference_rgb(path);
+    ASSERT_FALSE(expected.empty());
+
+    Decoded d = decode_with(c.module, c.file);
+    ASSERT_EQ(d.query_result, 0);
+    ASSERT_EQ(d.read_result, RESULT_OK);
+    EXPECT_EQ(d.info.bits_per_pixel, c.bits);
+    ASSERT_EQ(d.lines.size(), d.info.height);
+    for (size_t i = 0; i < d.indexes.size(); ++i) {
+        ASSERT_EQ(d.indexes[i], i);
+    }
+    EXPECT_LE(largest_difference(decoded_rgb(d), expected), c.tolerance)
+        << d.info.width << " x " << d.info.height;
+}
+
+std::string case_name(const ::testing::TestParamInfo<ReferenceCase>& info) {
+    return info.param.name;
+}
+
+const ReferenceCase BMP_CASES[] = {
+    {"Rgb24", "R24.BMP", "convert rose: BMP3:{}", "BMP", 24, 0},
+    {"Palette8", "P8.BMP", "convert rose: -colors 200 -type Palette BMP3:{}", "BMP", 8, 0},
+    {"Palette4", "P4.BMP", "convert rose: -colors 16 -type Palette BMP3:{}", "BMP", 4, 0},
+    {"Mono", "M1.BMP", "convert rose: -monochrome BMP3:{}", "BMP", 1, 0},
+    {"Rle8", "RLE8.BMP", "convert wizard: -colors 100 -type Palette -compress RLE BMP3:{}", "BMP",
+     8, 0},
+    {"Os2Core", "CORE.BMP", "convert rose: -colors 16 -type Palette BMP2:{}", "BMP", 4, 0},
+    {"Rgb565", "R565.BMP", "convert rose: -define bmp:subtype=RGB565 BMP:{}", "BMP", 24, 0},
+    {"Alpha32", "A32.BMP",
+     "convert rose: -alpha set -channel A -fx 'i/w' +channel -type TrueColorAlpha BMP:{}", "BMP",
+     24, 1},
+    {"Netpbm", "NP.BMP", "convert rose: ppm:- | ppmtobmp > {}", "BMP", 24, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Bmp, ReferenceTest, ::testing::ValuesIn(BMP_CASES), case_name);
+
+const ReferenceCase GIF_CASES[] = {
+    {"Palette", "ROSE.GIF", "convert rose: {}", "GIF", 8, 0},
+    {"Interlaced", "INTER.GIF", "convert wizard: -interlace GIF {}", "GIF", 8, 0},
+    {"SixteenColours", "C16.GIF", "convert rose: -colors 16 {}", "GIF", 4, 0},
+    {"Mono", "MONO.GIF", "convert rose: -monochrome {}", "GIF", 1, 0},
+    {"Transparent", "TRANS.GIF", "convert rose: -fuzz 20% -transparent '#E0C0A0' {}", "GIF", 8, 0},
+    {"FirstOfAnimation", "ANIM.GIF", "convert rose: \\( rose: -negate \\) -loop 0 {}", "GIF", 8, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Gif, ReferenceTest, ::testing::ValuesIn(GIF_CASES), case_name);
+
+const ReferenceCase PNG_CASES[] = {
+    {"Rgb", "RGB.PNG", "convert rose: PNG24:{}", "PNG", 24, 0},
+    {"Rgb16", "RGB16.PNG", "convert rose: -depth 16 PNG48:{}", "PNG", 24, 1},
+    {"Palette", "PAL.PNG", "convert rose: -colors 50 PNG8:{}", "PNG", 8, 0},
+    {"Palette4", "PAL4.PNG", "convert rose: -colors 12 -define png:bit-depth=4 PNG8:{}", "PNG", 4,
+     0},
+    {"Grey", "GREY.PNG", "convert rose: -colorspace Gray -define png:color-type=0 {}", "PNG", 8, 0},
+    {"Grey2", "GREY2.PNG",
+     "convert rose: -colorspace Gray -depth 2 -define png:color-type=0 -define png:bit-depth=2 {}",
+     "PNG", 8, 0},
+    {"Grey16", "GREY16.PNG", "convert rose: -colorspace Gray -depth 16 -define png:color-type=0 {}",
+     "PNG", 8, 1},
+    {"Mono", "MONO.PNG",
+     "convert rose: -monochrome -define png:bit-depth=1 -define png:color-type=0 {}", "PNG", 1, 0},
+    {"Interlaced", "ADAM7.PNG", "convert wizard: -interlace PNG PNG24:{}", "PNG", 24, 0},
+    {"Rgba", "RGBA.PNG", "convert rose: -alpha set -channel A -fx 'i/w' +channel PNG32:{}", "PNG",
+     24, 1},
+    {"GreyAlpha", "GA.PNG",
+     "convert rose: -colorspace Gray -alpha set -channel A -fx 'j/h' +channel "
+     "-define png:color-type=4 {}",
+     "PNG", 8, 1},
+    {"PaletteAlpha", "PALA.PNG",
+     "convert rose: -alpha set -channel A -fx 'i>w/2' +channel -colors 60 PNG8:{}", "PNG", 8, 1},
+    {"Netpbm", "NP.PNG", "convert rose: ppm:- | pnmtopng > {}", "PNG", 24, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Png, ReferenceTest, ::testing::ValuesIn(PNG_CASES), case_name);
+
+const ReferenceCase JPEG_CASES[] = {
+    {"Colour", "ROSE.JPG", "convert rose: -quality 90 {}", "JPEG", 24, 0},
+    {"Grey", "GREY.JPG", "convert rose: -colorspace Gray {}", "JPEG", 8, 0},
+    {"Progressive", "PROG.JPG", "convert wizard: -interlace JPEG {}", "JPEG", 24, 0},
+    {"Subsampled", "SUB.JPE", "convert logo: -sampling-factor 2x2 -quality 70 JPEG:{}", "JPEG", 24,
+     0},
+    {"Cmyk", "CMYK.JPG", "convert rose: -colorspace CMYK {}", "JPEG", 24, 2},
+    {"Netpbm", "NP.JPG", "convert rose: ppm:- | pnmtojpeg > {}", "JPEG", 24, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Jpeg, ReferenceTest, ::testing::ValuesIn(JPEG_CASES), case_name);
+
+}  // namespace
+}  // namespace pxr

@@ -1,0 +1,208 @@
+// Test support for the image decoders: make files with ImageMagick, decode them through the
+// built-in module entries, and compare the pixels with ImageMagick's own decoding.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modules/module_binding.h"
+#include "platform/platform.h"
+#include "pxr/print/format_module.h"
+
+namespace pxr::testing_images {
+
+// Read-only DOS file calls over one host folder (names taken as given), for when the test
+// platform has no file layer of its own.
+class FolderFiles : public DosFiles {
+  public:
+    explicit FolderFiles(std::string root) : root_(std::move(root)) {}
+    ~FolderFiles() override {
+        for (auto& [handle, file] : open_) {
+            std::fclose(file);
+        }
+    }
+    uint16_t create_file(const char*) override { return 0; }
+    uint16_t create_file_no_follow(const char*) override { return 0; }
+    uint16_t open_file(const char* path, uint8_t mode) override {
+        if (mode != OPEN_READ) {
+            return 0;
+        }
+        std::FILE* f = std::fopen((root_ + "/" + path).c_str(), "rb");
+        if (f == nullptr) {
+            return 0;
+        }
+        open_[++last_] = f;
+        return last_;
+    }
+    uint16_t close_file(uint16_t handle) override {
+        auto it = open_.find(handle);
+        if (it == open_.end()) {
+            return DOS_ERR_INVALID_HANDLE;
+        }
+        std::fclose(it->second);
+        open_.erase(it);
+        return 0;
+    }
+    uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) override {
+        auto it = open_.find(handle);
+        return it == open_.end() ? 0
+                                 : static_cast<uint16_t>(std::fread(buffer, 1, count, it->second));
+    }
+    uint16_t write_file(uint16_t, const void*, uint16_t) override { return 0; }
+    uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override {
+        auto it = open_.find(handle);
+        int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END;
+        if (it == open_.end() || std::fseek(it->second, offset, whence) != 0) {
+            return 0xFFFFFFFFu;
+        }
+        return static_cast<uint32_t>(std::ftell(it->second));
+    }
+    DosStatus device_info(uint16_t, uint16_t*) override { return {}; }
+    DosStatus delete_file(const char*) override { return {}; }
+    DosStatus rename_file(const char*, const char*) override { return {}; }
+    DosStatus replace_file(const char*, const char*) override { return {}; }
+    bool exists(const char*) override { return false; }
+    bool find_first(const char*, uint8_t, DosFindResult*, uint32_t*) override { return false; }
+    bool find_next(uint32_t, DosFindResult*) override { return false; }
+    void find_close(uint32_t) override {}
+    int current_drive() override { return 2; }
+    void set_current_drive(int) override {}
+    bool current_directory(int, std::string* out) override {
+        out->clear();
+        return true;
+    }
+    DosStatus change_directory(const char*) override { return {}; }
+    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler) override { return {}; }
+
+  private:
+    std::string root_;
+    std::map<uint16_t, std::FILE*> open_;
+    uint16_t last_ = 0;
+};
+
+// Gives the installed platform a file layer over `root` when it has none.
+inline std::unique_ptr<DosFiles> ensure_files(const std::string& root) {
+    if (platform().files != nullptr) {
+        return nullptr;
+    }
+    auto files = std::make_unique<FolderFiles>(root);
+    Platform p = platform();
+    p.files = files.get();
+    set_platform(p);
+    return files;
+}
+
+struct Decoded {
+    uint16_t query_result = 0xFFFF;
+    uint16_t read_result = 0xFFFF;
+    ImageInfo info = {};
+    std::vector<std::vector<uint8_t>> lines;
+    std::vector<uint16_t> indexes;
+    int stop_after = -1;  // the callback answers 0 at this line
+};
+
+inline Decoded*& current_decode() {
+    static Decoded* current = nullptr;
+    return current;
+}
+
+inline uint16_t collect_line(const uint8_t* line, uint16_t index) {
+    Decoded& d = *current_decode();
+    uint32_t w = d.info.width;
+    uint32_t bytes = d.info.bits_per_pixel == 1  ? (w + 7) / 8
+                     : d.info.bits_per_pixel > 8 ? w * 3
+                                                 : w;
+    d.lines.emplace_back(line, line + bytes);
+    d.indexes.push_back(index);
+    return d.stop_after >= 0 && static_cast<int>(d.lines.size()) > d.stop_after ? 0 : 1;
+}
+
+// Query, then read, through the module's two entries.
+inline Decoded decode_with(const char* module_id, const char* dos_name, int stop_after = -1) {
+    Decoded d;
+    d.stop_after = stop_after;
+    const BuiltinModule* m = find_builtin_module(module_id);
+    if (m == nullptr) {
+        return d;
+    }
+    auto query = reinterpret_cast<QueryImageEntry>(m->entries[0]);
+    auto read = reinterpret_cast<ReadImageEntry>(m->entries[1]);
+    d.query_result = query(nullptr, &d.info, dos_name);
+    if (d.query_result != 0) {
+        return d;
+    }
+    current_decode() = &d;
+    d.read_result = read(nullptr, &d.info, dos_name, collect_line, 1024);
+    current_decode() = nullptr;
+    return d;
+}
+
+// The delivered lines as RGB bytes, through the palette where there is one.
+inline std::vector<uint8_t> decoded_rgb(const Decoded& d) {
+    std::vector<uint8_t> rgb;
+    for (const auto& line : d.lines) {
+        for (uint32_t x = 0; x < d.info.width; ++x) {
+            if (d.info.bits_per_pixel == 1) {
+                uint8_t v = (line[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+                rgb.insert(rgb.end(), {v, v, v});
+            } else if (d.info.bits_per_pixel <= 8) {
+                const uint8_t* p = d.info.palette[line[x]];
+                rgb.insert(rgb.end(), {p[0], p[1], p[2]});
+            } else {
+                rgb.insert(rgb.end(), line.begin() + 3 * x, line.begin() + 3 * x + 3);
+            }
+        }
+    }
+    return rgb;
+}
+
+inline bool run(const std::string& command) {
+    return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// ImageMagick's decoding of the first picture of a file, over white, as 8-bit RGB.
+inline std::vector<uint8_t> reference_rgb(const std::string& host_path) {
+    std::string out = host_path + ".ref.rgb";
+    std::string command = "convert '" + host_path +
+                          "[0]' -background white -alpha remove -alpha off -depth 8 'rgb:" + out +
+                          "'";
+    if (!run(command)) {
+        return {};
+    }
+    std::vector<uint8_t> bytes = read_bytes(out);
+    std::remove(out.c_str());
+    return bytes;
+}
+
+// The largest difference between two pixel arrays of equal size, or 256 when the sizes differ.
+inline int largest_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) {
+        return 256;
+    }
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = a[i] > b[i] ? a[i] - b[i] : b[i] - a[i];
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
+
+}  // namespace pxr::testing_images
