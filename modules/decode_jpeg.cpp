@@ -2,12 +2,14 @@
 // our own: grey files become 8-bit grey, colour files RGB, CMYK and YCCK files are turned to
 // RGB. A file that ends before its end marker is a file error; a progressive file with an
 // absurd number of scans is refused.
-#include <jerror.h>
+// clang-format off
+#include <cstddef>
+#include <cstdio>   // jpeglib.h needs FILE and size_t declared before it
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 
 #include <csetjmp>
-#include <cstddef>
-#include <cstdio>  // jpeglib.h needs FILE and size_t first
 #include <cstring>
 #include <new>
 

@@ -1,5 +1,19 @@
-// Placeholder until this unit is built.
+// Image acquisition: one image file through its format module into the line store, every
+// delivered line cropped (or scaled from a table of source positions) to the frame and turned
+// into grey levels, or kept as packed bits for 1-bit images.
 #include "pxr/print/acquire.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "common/console.h"
+#include "platform/real_memory.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/resources.h"
+#include "pxr/startup/status_row.h"
+#include "pxr/store/line_store.h"
 
 namespace pxr {
 
@@ -10,16 +24,196 @@ uint8_t* frame_line = nullptr;
 uint16_t* scale_table = nullptr;
 double scale_ratio = 1.0;
 uint16_t lines_delivered = 0;
-int acquire_image(const FileEntry&) {
-    return ACQUIRE_NO_MODULE;
+
+namespace {
+
+constexpr int MSG_READING = 18;
+constexpr int MSG_NO_MEMORY = 20;
+constexpr int MSG_FORMAT_ERROR = 23;
+constexpr int MSG_NO_MODULE = 24;
+constexpr int MSG_SCALING = 45;
+
+// Grey level of an RGB pixel with each product divided on its own; white gives 254.
+inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
 }
-void build_grey_map(const ImageInfo&) {}
-uint16_t* build_scale_table(const ImageInfo&) {
-    return nullptr;
+
+uint16_t read_size_for(uint16_t bits) {
+    return bits == 1 ? 256 : bits > 8 ? 2048 : 1024;
 }
-uint16_t accept_line(const uint8_t*, uint16_t) {
-    return 0;
+
+// The frame column j shows image column source(j); columns past the image stay white.
+struct ColumnMap {
+    uint16_t crop_x;
+    uint32_t count;  // frame columns without a table
+};
+
+void fill_bits(const uint8_t* line, const ColumnMap& map) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
+        if (x >= image_width) {
+            continue;
+        }
+        uint8_t mask = static_cast<uint8_t>(0x80 >> (j & 7));
+        if ((line[x >> 3] & (0x80 >> (x & 7))) == 0) {
+            frame_line[j >> 3] &= static_cast<uint8_t>(~mask);
+        }
+    }
 }
-void fit_image_size(ImageInfo&) {}
+
+void fill_indexed(const uint8_t* line, const ColumnMap& map) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
+        if (x < image_width) {
+            frame_line[j] = grey_map[line[x]];
+        }
+    }
+}
+
+void fill_rgb(const uint8_t* line, const ColumnMap& map) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
+        if (x < image_width) {
+            const uint8_t* p = line + 3 * x;
+            frame_line[j] = integer_grey(p[0], p[1], p[2]);
+        }
+    }
+}
+
+// Every frame line whose table entry is this image line gets the assembled line.
+void store_scaled(uint16_t index) {
+    const uint16_t* lines = scale_table + frame_width;
+    for (uint32_t r = 0; r < frame_height; ++r) {
+        if (lines[r] == index) {
+            line_store_put(frame_line, static_cast<uint16_t>(r));
+        } else if (lines[r] > index) {
+            break;  // entries grow with r, and NO_SOURCE_LINE ends them
+        }
+    }
+}
+
+uint16_t clamp_entry(double value) {
+    return value >= 65535.0 ? 0xFFFF : static_cast<uint16_t>(value);
+}
+
+// Steps 5 to 7: saved sizes, frame line, optional scale table, line store.
+int prepare_frame(const char* name) {
+    image_width = image_info.width;
+    image_height = image_info.height;
+    image_bits = image_info.bits_per_pixel;
+    line_store.line_bytes =
+        static_cast<uint16_t>(image_bits == 1 ? (frame_width + 7) / 8 : frame_width);
+    line_store.line_count = frame_height;
+    scale_table = nullptr;
+    frame_line = far_alloc(line_store.line_bytes);
+    if (frame_line == nullptr) {
+        return ACQUIRE_NO_MEMORY;
+    }
+    lines_delivered = 0;
+    if (config().fit_to_frame == 1) {
+        show_status(MSG_SCALING, name);
+        scale_table = build_scale_table(image_info);
+    }
+    return line_store_allocate() ? 0 : ACQUIRE_NO_MEMORY;
+}
+
+}  // namespace
+
+int acquire_image(const FileEntry& entry) {
+    const char* name = entry.file_name;
+    unload_other_modules(name, "");
+    uint8_t* module = find_format_module(name);
+    if (module == nullptr) {
+        show_status(MSG_NO_MODULE, name);
+        return ACQUIRE_NO_MODULE;
+    }
+    if (module_query_image(module, &image_info, name) != 0 || image_info.width == 0 ||
+        image_info.height == 0) {
+        show_status(MSG_FORMAT_ERROR, name);
+        return ACQUIRE_FORMAT_ERROR;
+    }
+    if (image_info.bits_per_pixel != 1 && image_info.bits_per_pixel != 24) {
+        build_grey_map(image_info);
+    }
+    int prepared = prepare_frame(name);
+    if (prepared != 0) {
+        show_status(MSG_NO_MEMORY, name);
+        return prepared;
+    }
+    show_progress(0, image_info.height);
+    show_status(MSG_READING, name);
+    return module_read_image(module, &image_info, name, accept_line,
+                             read_size_for(image_info.bits_per_pixel));
+}
+
+void build_grey_map(const ImageInfo& info) {
+    bool halftone = config().dither_method == DITHER_HALFTONE;
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = info.palette[i][0], g = info.palette[i][1], b = info.palette[i][2];
+        grey_map[i] =
+            halftone ? integer_grey(r, g, b) : static_cast<uint8_t>(0.30 * r + 0.59 * g + 0.11 * b);
+    }
+}
+
+uint16_t* build_scale_table(const ImageInfo& info) {
+    double w = info.width, h = info.height, fw = frame_width, fh = frame_height;
+    scale_ratio = fh / h > fw / w ? w / fw : h / fh;
+    auto* table = reinterpret_cast<uint16_t*>(far_alloc((frame_width + frame_height) * 2u));
+    if (table == nullptr) {
+        return nullptr;
+    }
+    double column = 0.0;
+    for (uint32_t j = 0; j < frame_width; ++j) {
+        table[j] = clamp_entry(column);
+        column += scale_ratio;
+    }
+    double line = 0.0;
+    for (uint32_t r = 0; r < frame_height; ++r) {
+        table[frame_width + r] = line >= h ? NO_SOURCE_LINE : clamp_entry(line);
+        line += scale_ratio;
+    }
+    return table;
+}
+
+uint16_t accept_line(const uint8_t* line, uint16_t index) {
+    ++lines_delivered;
+    show_progress(lines_delivered, 0);
+    if (key_waiting() && read_key() == KEY_ESC) {
+        return 0;
+    }
+    std::memset(frame_line, 0xFF, line_store.line_bytes);
+    ColumnMap map = {0, frame_width};
+    uint16_t crop_y = 0;
+    if (scale_table == nullptr) {
+        map.crop_x = image_width > frame_width ? (image_width - frame_width) / 2 : 0;
+        crop_y = image_height > frame_height ? (image_height - frame_height) / 2 : 0;
+        map.count = image_width < frame_width ? image_width : frame_width;
+        if (index < crop_y) {
+            return 1;
+        }
+    }
+    if (image_bits == 1) {
+        fill_bits(line, map);
+    } else if (image_bits <= 8) {
+        fill_indexed(line, map);
+    } else {
+        fill_rgb(line, map);
+    }
+    if (scale_table == nullptr) {
+        line_store_put(frame_line, static_cast<uint16_t>(index - crop_y));
+    } else {
+        store_scaled(index);
+    }
+    return 1;
+}
+
+void fit_image_size(ImageInfo& info) {
+    if (scale_table == nullptr) {
+        return;
+    }
+    double factor = 1.0 / scale_ratio;
+    info.width = clamp_entry(std::ceil(info.width * factor));
+    info.height = clamp_entry(std::ceil(info.height * factor));
+}
 
 }  // namespace pxr

@@ -1,0 +1,336 @@
+#include "pxr/print/acquire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "modules/module_image.h"
+#include "platform/real_memory.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/resources.h"
+#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/store/line_store.h"
+#include "tests/images/decode_support.h"
+
+namespace pxr {
+namespace {
+
+using namespace testing_images;
+
+// A screen, a file layer over the test folder, a line store and the GIF format registered
+// with its module image loaded as find_format_module would leave it.
+class AcquireTest : public ::testing::Test {
+  protected:
+    explicit AcquireTest(const TestPlatformOptions& options = {}) : screen_(options) {
+        files_ = ensure_files(screen_.tp().root());
+        reset_message_table();
+        config().fit_to_frame = 0;
+        config().dither_method = DITHER_BAYER;
+        config().memory_type = MEM_EXPANDED;
+        config().memory_overhead_kb = 48;
+        line_store = LineStore{};
+        line_store_select(&line_store.backend, config().memory_type);
+        frame_width = 576;
+        frame_height = 720;
+        register_format("GIF", "GIF");
+    }
+    ~AcquireTest() override {
+        release_image();
+        unload_format_modules();
+        std::memset(format_table, 0, sizeof format_table);
+        format_count = 0;
+        line_store = LineStore{};
+    }
+
+    void register_format(const char* extension, const char* id) {
+        std::vector<uint8_t> image = build_format_image(id, extension, "test");
+        uint32_t size = static_cast<uint32_t>(image.size()) + 8;
+        uint8_t* block = far_alloc(size);
+        std::memcpy(block, image.data(), image.size());
+        descramble_module(block, static_cast<uint16_t>(size));
+        FormatEntry& entry = format_table[format_count++];
+        std::memcpy(entry.extension, extension, 4);
+        entry.module = block;
+        entry.resource_number = static_cast<uint16_t>(format_count);
+    }
+
+    // What print_file does after an image.
+    void release_image() {
+        if (line_store.conventional_image != nullptr || stored_) {
+            line_store_release();
+        }
+        stored_ = false;
+        far_free(scale_table);
+        far_free(frame_line);
+        scale_table = nullptr;
+        frame_line = nullptr;
+    }
+
+    // The state acquire_image leaves before decoding, for an image of the given shape.
+    void prepare(uint16_t width, uint16_t height, uint16_t bits, bool scaled = false) {
+        image_info = {};
+        image_info.width = image_width = width;
+        image_info.height = image_height = height;
+        image_info.bits_per_pixel = image_bits = bits;
+        line_store.line_bytes = bits == 1 ? (frame_width + 7) / 8 : frame_width;
+        line_store.line_count = frame_height;
+        frame_line = far_alloc(line_store.line_bytes);
+        scale_table = scaled ? build_scale_table(image_info) : nullptr;
+        ASSERT_TRUE(line_store_allocate());
+        stored_ = true;
+        for (uint16_t r = 0; r < frame_height; ++r) {
+            std::vector<uint8_t> marker(line_store.line_bytes, 0x11);
+            line_store_put(marker.data(), r);
+        }
+        lines_delivered = 0;
+    }
+
+    std::vector<uint8_t> stored(uint16_t r) {
+        const uint8_t* line = line_store_get(r);
+        return std::vector<uint8_t>(line, line + line_store.line_bytes);
+    }
+
+    FileEntry entry_for(const char* name) {
+        FileEntry e = {};
+        std::strncpy(e.file_name, name, sizeof e.file_name - 1);
+        return e;
+    }
+
+    std::string status_row() { return screen_.display().row_text(22); }
+    std::string host_path(const char* name) { return screen_.tp().host_path(name); }
+
+    ScreenFixture screen_;
+    std::unique_ptr<DosFiles> files_;
+    bool stored_ = false;
+};
+
+TEST_F(AcquireTest, GreyMapFormulas) {
+    struct Case {
+        uint16_t dither;
+        uint8_t r, g, b;
+        uint8_t grey;
+    };
+    const Case cases[] = {
+        {DITHER_HALFTONE, 255, 255, 255, 254},  {DITHER_BAYER, 255, 255, 255, 255},
+        {DITHER_DIFFUSION, 255, 255, 255, 255}, {DITHER_HALFTONE, 0, 0, 0, 0},
+        {DITHER_HALFTONE, 9, 9, 9, 7},          {DITHER_BAYER, 9, 9, 9, 9},
+        {DITHER_BAYER, 100, 150, 200, 140},     {DITHER_HALFTONE, 255, 0, 0, 76},
+    };
+    for (const Case& c : cases) {
+        config().dither_method = c.dither;
+        ImageInfo info = {};
+        info.palette[7][0] = c.r, info.palette[7][1] = c.g, info.palette[7][2] = c.b;
+        build_grey_map(info);
+        EXPECT_EQ(grey_map[7], c.grey)
+            << int(c.r) << "," << int(c.g) << "," << int(c.b) << " dither " << c.dither;
+    }
+}
+
+TEST_F(AcquireTest, ScaleTablesAndFittedSizes) {
+    struct Case {
+        uint16_t width, height, frame_w, frame_h;
+        double ratio;
+        uint16_t fitted_w, fitted_h;
+    };
+    const Case cases[] = {
+        {320, 200, 576, 720, 320.0 / 576, 576, 360},
+        {1000, 700, 576, 720, 1000.0 / 576, 576, 404},
+        {576, 720, 576, 720, 1.0, 576, 720},
+        {100, 1000, 640, 480, 1000.0 / 480, 48, 480},
+    };
+    for (const Case& c : cases) {
+        frame_width = c.frame_w;
+        frame_height = c.frame_h;
+        ImageInfo info = {};
+        info.width = c.width;
+        info.height = c.height;
+        scale_table = build_scale_table(info);
+        ASSERT_NE(scale_table, nullptr);
+        EXPECT_DOUBLE_EQ(scale_ratio, c.ratio);
+        fit_image_size(info);
+        EXPECT_EQ(info.width, c.fitted_w) << c.width << " x " << c.height;
+        EXPECT_EQ(info.height, c.fitted_h) << c.width << " x " << c.height;
+        far_free(scale_table);
+        scale_table = nullptr;
+    }
+}
+
+TEST_F(AcquireTest, RunningSumsKeepFrameLine360OnImageLine199) {
+    ImageInfo info = {};
+    info.width = 320;
+    info.height = 200;
+    scale_table = build_scale_table(info);
+    ASSERT_NE(scale_table, nullptr);
+    const uint16_t* lines = scale_table + 576;
+    EXPECT_EQ(scale_table[0], 0);
+    EXPECT_EQ(scale_table[1], 0);
+    EXPECT_EQ(scale_table[2], 1);
+    EXPECT_EQ(scale_table[575], 319);
+    EXPECT_EQ(lines[359], 199);
+    EXPECT_EQ(lines[360], 199);
+    for (int r = 361; r < 720; ++r) {
+        ASSERT_EQ(lines[r], NO_SOURCE_LINE) << r;
+    }
+}
+
+TEST_F(AcquireTest, WideImageShowsItsMiddleColumns) {
+    prepare(1000, 100, 8);
+    for (int i = 0; i < 256; ++i) {
+        grey_map[i] = static_cast<uint8_t>(i);
+    }
+    std::vector<uint8_t> line(1000);
+    for (int x = 0; x < 1000; ++x) {
+        line[x] = static_cast<uint8_t>(x % 256);
+    }
+    EXPECT_EQ(accept_line(line.data(), 0), 1);
+    std::vector<uint8_t> first = stored(0);
+    EXPECT_EQ(first[0], 212 % 256);
+    EXPECT_EQ(first[575], 787 % 256);
+}
+
+TEST_F(AcquireTest, NarrowImageStandsAtTheLeftWithWhiteBeyond) {
+    prepare(100, 10, 24);
+    std::vector<uint8_t> line(300, 0);
+    line[0] = line[1] = line[2] = 255;  // white becomes 254
+    accept_line(line.data(), 3);
+    std::vector<uint8_t> r = stored(3);
+    EXPECT_EQ(r[0], 254);
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[99], 0);
+    EXPECT_EQ(r[100], 255);
+    EXPECT_EQ(r[575], 255);
+    EXPECT_EQ(stored(2)[0], 0x11) << "other lines untouched";
+}
+
+TEST_F(AcquireTest, LinesAboveCropAreCountedNotStored) {
+    prepare(10, 1000, 8);  // crop_y = (1000 - 720) / 2 = 140
+    std::memset(grey_map, 0x40, sizeof grey_map);
+    std::vector<uint8_t> line(10, 0);
+    for (uint16_t y = 0; y < 140; ++y) {
+        ASSERT_EQ(accept_line(line.data(), y), 1);
+    }
+    EXPECT_EQ(lines_delivered, 140);
+    EXPECT_EQ(stored(0)[0], 0x11);
+    accept_line(line.data(), 140);
+    EXPECT_EQ(stored(0)[0], 0x40);
+    accept_line(line.data(), 859);
+    EXPECT_EQ(stored(719)[0], 0x40);
+    EXPECT_EQ(accept_line(line.data(), 860), 1) << "below the frame: read, not stored";
+    EXPECT_EQ(lines_delivered, 143);
+}
+
+TEST_F(AcquireTest, OneBitLinesKeepTheirBits) {
+    prepare(1000, 1, 1);  // crop_x = 212
+    std::vector<uint8_t> line(125, 0xFF);
+    line[212 / 8] &= static_cast<uint8_t>(~(0x80 >> (212 % 8)));  // image column 212 black
+    accept_line(line.data(), 0);
+    std::vector<uint8_t> r = stored(0);
+    EXPECT_EQ(r.size(), 72u);
+    EXPECT_EQ(r[0], 0x7F);
+    EXPECT_EQ(r[71], 0xFF);
+
+    prepare(3, 1, 1);
+    uint8_t narrow[1] = {0x40};  // black, white, black
+    accept_line(narrow, 0);
+    EXPECT_EQ(stored(0)[0], 0x5F) << "columns past the image stay white";
+}
+
+TEST_F(AcquireTest, ScaledLineGoesToEveryFrameLineThatShowsIt) {
+    prepare(320, 200, 8, true);
+    std::memset(grey_map, 0x33, sizeof grey_map);
+    std::vector<uint8_t> line(320, 0);
+    accept_line(line.data(), 199);
+    EXPECT_EQ(stored(358)[0], 0x11);
+    EXPECT_EQ(stored(359)[0], 0x33);
+    EXPECT_EQ(stored(360)[0], 0x33);
+    EXPECT_EQ(stored(361)[0], 0x11);
+    accept_line(line.data(), 0);
+    EXPECT_EQ(stored(0)[575], 0x33);
+    EXPECT_EQ(stored(1)[0], 0x33);
+    EXPECT_EQ(stored(2)[0], 0x11);
+}
+
+TEST_F(AcquireTest, EscStopsAndOtherKeysDoNot) {
+    prepare(10, 10, 8);
+    std::vector<uint8_t> line(10, 0);
+    screen_.tp().keyboard.push_key('a');
+    EXPECT_EQ(accept_line(line.data(), 0), 1);
+    screen_.tp().keyboard.push_key(KEY_ESC);
+    EXPECT_EQ(accept_line(line.data(), 1), 0);
+    EXPECT_EQ(stored(1)[0], 0x11);
+}
+
+// The whole acquisition of a real GIF, scaled to fit: every frame pixel is the grey of the
+// image pixel its table entries name, by ImageMagick's decoding of the file.
+TEST_F(AcquireTest, AcquiresAndScalesARealFile) {
+    config().fit_to_frame = 1;
+    ASSERT_TRUE(run("convert -size 320x200 gradient:white-black -colors 64 '" +
+                    host_path("RAMP.GIF") + "'"));
+    std::vector<uint8_t> reference = reference_rgb(host_path("RAMP.GIF"));
+    ASSERT_EQ(reference.size(), 320u * 200 * 3);
+
+    EXPECT_EQ(acquire_image(entry_for("RAMP.GIF")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(status_row().substr(0, 18), " Reading RAMP.GIF ");
+    EXPECT_EQ(lines_delivered, 200);
+    EXPECT_EQ(image_width, 320);
+    ASSERT_NE(scale_table, nullptr);
+    for (uint16_t r = 0; r <= 360; r += 40) {
+        std::vector<uint8_t> row = stored(r);
+        for (uint16_t j = 0; j < 576; j += 25) {
+            const uint8_t* p = &reference[(scale_table[576 + r] * 320 + scale_table[j]) * 3];
+            ASSERT_EQ(row[j], static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2]))
+                << "frame " << j << "," << r;
+        }
+    }
+    fit_image_size(image_info);
+    EXPECT_EQ(image_info.width, 576);
+    EXPECT_EQ(image_info.height, 360);
+}
+
+TEST_F(AcquireTest, EscBeforeReadingAbortsAtTheFirstLine) {
+    ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
+    screen_.tp().keyboard.push_key(KEY_ESC);
+    EXPECT_EQ(acquire_image(entry_for("ROSE.GIF")), RESULT_ABORTED);
+    stored_ = true;
+    EXPECT_EQ(lines_delivered, 1);
+}
+
+TEST_F(AcquireTest, OutcomesBeforeDecodingShowTheirMessages) {
+    screen_.tp().write_host_file("BAD.GIF", "GIF89a garbage");
+    ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
+    EXPECT_EQ(acquire_image(entry_for("BAD.GIF")), ACQUIRE_FORMAT_ERROR);
+    EXPECT_EQ(status_row().substr(0, 41), " File format error while reading BAD.GIF ");
+    EXPECT_EQ(acquire_image(entry_for("GONE.GIF")), ACQUIRE_FORMAT_ERROR);
+    // Another extension unloads the GIF module; nothing handles this one.
+    EXPECT_EQ(acquire_image(entry_for("NOTE.TXT")), ACQUIRE_NO_MODULE);
+    EXPECT_EQ(status_row().substr(0, 32), " Format resource error NOTE.TXT ");
+    EXPECT_EQ(format_table[0].module, nullptr);
+}
+
+TestPlatformOptions without_room() {
+    TestPlatformOptions options;
+    options.conventional_kb = 400;  // the 576 x 720 picture does not fit
+    options.ems_kb = 0;             // and the configured back-end is absent
+    return options;
+}
+
+class AcquireWithoutRoomTest : public AcquireTest {
+  protected:
+    AcquireWithoutRoomTest() : AcquireTest(without_room()) {}
+};
+
+TEST_F(AcquireWithoutRoomTest, NoRoomForThePictureIsAMemoryError) {
+    ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
+    EXPECT_EQ(acquire_image(entry_for("ROSE.GIF")), ACQUIRE_NO_MEMORY);
+    EXPECT_EQ(status_row().substr(0, 46), " Memory error or abort while reading ROSE.GIF ");
+}
+
+}  // namespace
+}  // namespace pxr
