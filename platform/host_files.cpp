@@ -225,6 +225,13 @@ uint16_t HostFiles::locate_directory(const char* path, int* drive,
 std::string HostFiles::existing_host_path(const LocatedPath& at) const {
     std::string here = host_directory(at.drive, at.parts);
     std::string name = match_component(here, at.last);
+    if (name.empty()) {
+        // A name longer than 8.3 stands for its truncated form, as when it was created.
+        std::string truncated = short_name_for_new_file(at.last);
+        if (!truncated.empty() && truncated != at.last) {
+            name = match_component(here, truncated);
+        }
+    }
     return name.empty() ? std::string() : here + "/" + name;
 }
 
