@@ -82,6 +82,9 @@ void HostSystem::nosound() {
 }
 
 void HostSystem::delay_ms(uint32_t ms) {
+    if (wait_hook_) {
+        wait_hook_();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

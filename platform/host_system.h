@@ -23,6 +23,13 @@ class HostSystem : public System {
     // Delivers a keyboard break (Ctrl-C): the handler decides; no handler or false ends the
     // program with status 0.
     void raise_break();
+
+    // Called before every pause (the terminal presents its page, so that what was drawn
+    // before a wait is seen during it); null to remove.
+    void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+
+  private:
+    std::function<void()> wait_hook_;
 };
 
 }  // namespace pxr

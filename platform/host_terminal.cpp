@@ -84,9 +84,15 @@ attr_t curses_attributes(const CellStyle& s) {
 
 class NcursesTerminal : public HostTerminal {
   public:
-    NcursesTerminal(BiosVideo& video, std::function<void()> on_break)
-        : video_(video), on_break_(std::move(on_break)) {}
+    NcursesTerminal(BiosVideo& video, HostSystem* system) : video_(video), system_(system) {
+        if (system_ != nullptr) {
+            system_->set_wait_hook([this]() { present(); });
+        }
+    }
     ~NcursesTerminal() override {
+        if (system_ != nullptr) {
+            system_->set_wait_hook(nullptr);
+        }
         if (active_) {
             endwin();
         }
@@ -116,7 +122,7 @@ class NcursesTerminal : public HostTerminal {
     [[noreturn]] void lost_terminal();
 
     BiosVideo& video_;
-    std::function<void()> on_break_;
+    HostSystem* system_;
     SCREEN* screen_ = nullptr;
     bool active_ = false;
     bool shadow_valid_ = false;
@@ -272,8 +278,8 @@ void NcursesTerminal::take_key(int result, wint_t code) {
             }
             break;
         case DecodedKey::BREAK:
-            if (on_break_) {
-                on_break_();
+            if (system_ != nullptr) {
+                system_->raise_break();
             }
             break;
         case DecodedKey::RESIZE:
@@ -339,13 +345,7 @@ uint8_t NcursesTerminal::read_key_byte() {
 }  // namespace
 
 std::unique_ptr<HostTerminal> make_host_terminal(BiosVideo& video, System& system) {
-    auto* host_system = dynamic_cast<HostSystem*>(&system);
-    std::function<void()> on_break = [host_system]() {
-        if (host_system != nullptr) {
-            host_system->raise_break();
-        }
-    };
-    return std::make_unique<NcursesTerminal>(video, std::move(on_break));
+    return std::make_unique<NcursesTerminal>(video, dynamic_cast<HostSystem*>(&system));
 }
 
 }  // namespace pxr

@@ -1,6 +1,7 @@
 // Shows the text screen on the terminal: a centred box, a status text on row 22 and a
 // progress bar drawn through the built-in screen driver, then the code of every key pressed
-// (Esc twice ends). Ctrl-C is shown as a keyboard break and the program goes on.
+// (Esc twice ends). Ctrl-C is shown as a keyboard break and the program goes on; "w" counts
+// down on the status row with pauses between the steps.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,6 +70,15 @@ void show_key(uint16_t key, std::string* history) {
     pxr::put_text(pxr::screen_address, ("Keys:" + *history).c_str(), 1, HISTORY_ROW, c.dim_colour);
 }
 
+void count_down() {
+    for (int n = 3; n > 0; --n) {
+        std::string text = "Waiting - " + std::to_string(n);
+        pxr::show_status_text(text.c_str());
+        pxr::platform().system->delay_ms(400);
+    }
+    pxr::show_status(18, "DEMO.GIF");
+}
+
 bool on_break() {
     static int breaks = 0;
     char text[40];
@@ -95,6 +105,9 @@ int main() {
     uint16_t previous = 0;
     for (;;) {
         uint16_t key = pxr::read_key();
+        if (key == 'w') {
+            count_down();
+        }
         show_key(key, &history);
         if (key == pxr::KEY_ESC && previous == pxr::KEY_ESC) {
             break;

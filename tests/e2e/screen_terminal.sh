@@ -80,6 +80,11 @@ expect_screen "Break 1"
 tmx send-keys -t demo x
 expect_screen "Key 0x0078"
 
+# What was drawn before a pause is on the terminal during the pause.
+tmx send-keys -t demo w
+expect_screen "Waiting - 3"
+expect_screen "Key 0x0077"
+
 # A terminal smaller than 80 x 25 gets one clear line until it is large enough again.
 tmx resize-window -t demo -x 60 -y 20
 expect_screen "Pixorel needs a terminal of at least 80 x 25 characters"
