@@ -1,0 +1,369 @@
+// The file selector's listing, paging, tagging and hand-over of keys, on the headless console.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modules/module_image.h"
+#include "platform/real_memory.h"
+#include "pxr/selector/selector_fixture.h"
+#include "pxr/startup/driver.h"
+
+namespace pxr {
+namespace {
+
+// Column and row of list slot i.
+int slot_column(int i) {
+    return ((i % 80) / 16) * 15 + 3;
+}
+int slot_row(int i) {
+    return (i % 80) % 16 + 3;
+}
+
+TEST_F(SelectorTest, ListsParentAndDirectoriesWithoutExtensionAmongSortedFiles) {
+    tp_.write_host_file("PICS/B.GIF", "b");
+    tp_.write_host_file("PICS/A.PCX", "a");
+    tp_.write_host_file("PICS/C.TXT", "not an image");
+    tp_.write_host_file("PICS/SUB/X.GIF", "in a sub-directory");
+    tp_.write_host_file("PICS/NAME.DIR/Y.GIF", "directory with an extension");
+    ASSERT_TRUE(platform().files->change_directory("PICS").ok);
+    run({});
+    const ScreenShot& s = final_shot();
+    EXPECT_EQ(text(s, 4, 0, 17), "[ Page 1 of 1 ]  ");
+    EXPECT_EQ(attribute(s, 4, 0), BRIGHT);
+    EXPECT_EQ(text(s, 62, 0, 14), "[ ? for help ]");
+    EXPECT_EQ(attribute(s, 62, 0), BRIGHT);
+    const char* expected[] = {" ..          ", " A.PCX       ", " B.GIF       ", " SUB         "};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(text(s, slot_column(i), slot_row(i), 13), expected[i]) << i;
+    }
+    EXPECT_EQ(text(s, slot_column(4), slot_row(4), 13), std::string(13, ' '));
+    EXPECT_FALSE(shows(s, "NAME.DIR"));
+    EXPECT_FALSE(shows(s, "C.TXT"));
+    EXPECT_EQ(attribute(s, 4, 3), INVERSE) << "the highlight starts on the first record";
+    EXPECT_EQ(attribute(s, 4, 4), NORMAL) << "a file";
+    EXPECT_EQ(attribute(s, 4, 6), DIM) << "a directory";
+}
+
+TEST_F(SelectorTest, FileMatchingTwoPatternsIsListedTwice) {
+    tp_.write_host_file("BIRD.GIF", "b");
+    tp_.write_host_file("CAT.GIF", "c");
+    run({}, "*.GIF;B*.*");
+    const ScreenShot& s = final_shot();
+    EXPECT_EQ(text(s, 3, 3, 13), " BIRD.GIF    ");
+    EXPECT_EQ(text(s, 3, 4, 13), " BIRD.GIF    ");
+    EXPECT_EQ(text(s, 3, 5, 13), " CAT.GIF     ");
+}
+
+TEST_F(SelectorTest, RecordsStandInFiveColumnsOfSixteen) {
+    write_files("", "F%03d.GIF", 80);
+    run({});
+    const ScreenShot& s = final_shot();
+    for (int i : {0, 15, 16, 47, 63, 64, 79}) {
+        char label[14];
+        std::snprintf(label, sizeof label, " F%03d.GIF    ", i);
+        EXPECT_EQ(text(s, slot_column(i), slot_row(i), 13), label) << i;
+    }
+    EXPECT_EQ(slot_column(79), 63);
+    EXPECT_EQ(slot_row(79), 18);
+}
+
+struct MoveCase {
+    int files;
+    std::vector<uint16_t> keys;
+    const char* highlighted;
+    const char* header;
+};
+
+class SelectorMoveTest : public SelectorTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(SelectorMoveTest, MovesTheHighlightWithinItsLimits) {
+    const MoveCase& c = GetParam();
+    write_files("", "F%03d.GIF", c.files);
+    run(c.keys);
+    EXPECT_EQ(highlighted(final_shot()), c.highlighted);
+    EXPECT_EQ(text(final_shot(), 4, 0, 15), c.header);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectorMoveTest,
+    ::testing::Values(
+        MoveCase{80, {KEY_END}, "F079.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{80, {KEY_PGDN}, "F000.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{81, {KEY_END}, "F079.GIF", "[ Page 1 of 2 ]"},
+        MoveCase{81, {KEY_PGDN}, "F080.GIF", "[ Page 2 of 2 ]"},
+        MoveCase{81, {KEY_PGDN, KEY_END, KEY_DOWN, KEY_RIGHT}, "F080.GIF", "[ Page 2 of 2 ]"},
+        MoveCase{81, {KEY_END, KEY_PGDN, KEY_PGUP}, "F000.GIF", "[ Page 1 of 2 ]"},
+        MoveCase{81, {KEY_PGDN, KEY_PGDN, KEY_UP}, "F080.GIF", "[ Page 2 of 2 ]"},
+        MoveCase{30, {KEY_END}, "F029.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{30, {KEY_END, KEY_DOWN, KEY_HOME, KEY_UP}, "F000.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{30, {KEY_RIGHT}, "F016.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{30, {KEY_RIGHT, KEY_RIGHT}, "F016.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{30, {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_LEFT}, "F003.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{30, {KEY_RIGHT, KEY_LEFT, KEY_LEFT}, "F000.GIF", "[ Page 1 of 1 ]"},
+        MoveCase{80,
+                 {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT},
+                 "F064.GIF",
+                 "[ Page 1 of 1 ]"},
+        MoveCase{161, {KEY_PGDN, KEY_PGDN, KEY_END, KEY_LEFT}, "F160.GIF", "[ Page 3 of 3 ]"}));
+
+TEST_F(SelectorTest, ListsMoreRecordsThanOneSixtyFourKilobyteBlockHolds) {
+    write_files("", "F%04d.GIF", 1600);
+    std::vector<uint16_t> keys(19, KEY_PGDN);
+    keys.push_back(KEY_END);
+    run(keys);
+    EXPECT_EQ(text(shot(0), 4, 0, 16), "[ Page 1 of 20 ]");
+    EXPECT_EQ(text(final_shot(), 4, 0, 17), "[ Page 20 of 20 ]");
+    EXPECT_EQ(highlighted(final_shot()), "F1599.GIF");
+}
+
+TEST_F(SelectorTest, TagsOnlyUntaggedFilesAndAlwaysMovesDown) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    tp_.write_host_file("C.GIF", "c");
+    tp_.write_host_file("SUB/X.GIF", "x");
+    // T on A and B, T on the tagged B only moves, T on the directory neither tags nor moves.
+    run({'t', 'T', KEY_UP, 'T', KEY_END, 'T', KEY_F1});
+    const ScreenShot& s = shot(6);
+    EXPECT_EQ(text(s, 3, 3, 6),
+              "\xF0"
+              "A.GIF");
+    EXPECT_EQ(text(s, 3, 4, 6),
+              "\xF0"
+              "B.GIF");
+    EXPECT_EQ(text(s, 3, 5, 6), " C.GIF");
+    EXPECT_EQ(text(s, 3, 6, 6), " SUB  ");
+    EXPECT_EQ(highlighted(s), "SUB");
+    ASSERT_EQ(key_calls().size(), 2u);
+    EXPECT_EQ(key_calls()[0].name, "A.GIF");
+    EXPECT_EQ(key_calls()[1].name, "B.GIF");
+}
+
+TEST_F(SelectorTest, UntagsOnlyTaggedFilesAndAlwaysMovesDown) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    tp_.write_host_file("C.GIF", "c");
+    // Tag all, then U on A and B; U on the untagged B only moves.
+    run({'a', 'u', 'U', KEY_UP, 'u', KEY_F1});
+    EXPECT_EQ(highlighted(shot(5)), "C.GIF");
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].name, "C.GIF");
+    EXPECT_EQ(key_calls()[0].count, 1);
+}
+
+TEST_F(SelectorTest, SetAllTagsLeavesDirectoriesAndClearAllUntagsEverything) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("SUB/X.GIF", "x");
+    run({'A', 'c', KEY_F4});
+    EXPECT_EQ(text(shot(1), 3, 3, 6),
+              "\xF0"
+              "A.GIF");
+    EXPECT_EQ(text(shot(1), 3, 4, 4), " SUB");
+    EXPECT_EQ(text(shot(2), 3, 3, 6), " A.GIF");
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].count, 0);
+}
+
+TEST_F(SelectorTest, HandsTaggedFilesOverInListOrderWhateverTheCursor) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    tp_.write_host_file("C.GIF", "c");
+    run({KEY_DOWN, KEY_DOWN, 'T', KEY_HOME, 'T', KEY_DOWN, KEY_F1});
+    std::vector<ActionCall> got = key_calls();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, "A.GIF");
+    EXPECT_EQ(got[1].name, "C.GIF");
+    for (const ActionCall& c : got) {
+        EXPECT_EQ(c.key, KEY_F1);
+        EXPECT_EQ(c.count, 2);
+    }
+}
+
+TEST_F(SelectorTest, WithoutTagsHandsOverTheHighlightedRecordOnce) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    run({KEY_DOWN, KEY_F1});
+    std::vector<ActionCall> got = key_calls();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "B.GIF");
+    EXPECT_EQ(got[0].count, 0);
+}
+
+TEST_F(SelectorTest, EveryRedrawCallsTheActionWithKeyZero) {
+    tp_.write_host_file("A.GIF", "a");
+    run({KEY_F4, KEY_F4});
+    // The scan, the first page, and the redraw after each handed-over key.
+    int frame_calls = 0;
+    for (const ActionCall& c : calls) {
+        frame_calls += c.key == 0 ? 1 : 0;
+        if (c.key == 0) {
+            EXPECT_EQ(c.name, "");
+            EXPECT_EQ(c.count, 0);
+        }
+    }
+    EXPECT_EQ(frame_calls, 4);
+}
+
+TEST_F(SelectorTest, StopEndsTheWalkOverTaggedFiles) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    tp_.write_host_file("C.GIF", "c");
+    results = {ACTION_OK, ACTION_OK | ACTION_STOP, ACTION_OK};
+    run({'A', KEY_F1});
+    ASSERT_EQ(key_calls().size(), 2u);
+    EXPECT_EQ(key_calls()[1].name, "B.GIF");
+}
+
+struct ResultCase {
+    std::vector<uint16_t> results;
+    bool all_done_box;
+};
+
+class SelectorResultTest : public SelectorTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(SelectorResultTest, AllDoneBoxAfterErrorOrDoneInAnyCall) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    results = {GetParam().results.begin(), GetParam().results.end()};
+    // After F1 the next key either dismisses the box or goes to the action itself.
+    run({'A', KEY_F1, 'x'});
+    EXPECT_EQ(shows(shot(2), "All done. Hit any key"), GetParam().all_done_box);
+    size_t x_calls = 0;
+    for (const ActionCall& c : key_calls()) {
+        x_calls += c.key == 'x' ? 1 : 0;
+    }
+    EXPECT_EQ(x_calls, GetParam().all_done_box ? 0u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, SelectorResultTest,
+                         ::testing::Values(ResultCase{{ACTION_OK, ACTION_OK}, false},
+                                           ResultCase{{ACTION_OK, ACTION_ERROR}, true},
+                                           ResultCase{{ACTION_DONE, ACTION_OK}, true}));
+
+struct RescanCase {
+    std::vector<uint16_t> results;
+    bool rescanned;
+};
+
+class SelectorRescanTest : public SelectorTest, public ::testing::WithParamInterface<RescanCase> {};
+
+TEST_P(SelectorRescanTest, OnlyTheLastCallAsksForANewScan) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    results = {GetParam().results.begin(), GetParam().results.end()};
+    keyboard_.hooks[1] = [this] { tp_.write_host_file("NEW.GIF", "n"); };
+    run({'A', KEY_F1});
+    EXPECT_EQ(shows(final_shot(), "NEW.GIF"), GetParam().rescanned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, SelectorRescanTest,
+                         ::testing::Values(RescanCase{{ACTION_OK, ACTION_OK}, false},
+                                           RescanCase{{ACTION_OK, ACTION_RESCAN}, true},
+                                           RescanCase{{ACTION_RESCAN, ACTION_OK}, false}));
+
+TEST_F(SelectorTest, HelpBoxShowsMemoryPrinterAndStoreAndEatsAWholeExtendedKey) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    uint32_t free_then = 0;
+    keyboard_.hooks[2] = [&free_then] { free_then = far_free_bytes(); };
+    // Del's scan code is an 'S'; were it left behind, the shell would start.
+    run({KEY_DOWN, '?', KEY_DEL, KEY_F4});
+    const ScreenShot& s = shot(2);
+    EXPECT_EQ(text(s, 26, 2, 1), "\xDA");
+    EXPECT_EQ(text(s, 28, 18, 30).find(std::to_string(free_then) + " bytes free"), 0u);
+    EXPECT_EQ(attribute(s, 28, 18), INVERSE);
+    EXPECT_EQ(text(s, 28, 19, 16), "LaserJet printer");
+    EXPECT_EQ(text(s, 28, 20, 15), "Expanded memory");
+    EXPECT_TRUE(tp_.system.programs_run.empty());
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].key, KEY_F4);
+    EXPECT_EQ(key_calls()[0].name, "B.GIF");
+    EXPECT_FALSE(shows(shot(3), "bytes free")) << "the page is drawn again";
+}
+
+TEST_F(SelectorTest, HelpBoxNamesPostScriptForOtherPrinters) {
+    tp_.write_host_file("A.GIF", "a");
+    config().printer_type = PRINTER_POSTSCRIPT;
+    run({'?', KEY_F10});
+    EXPECT_EQ(text(shot(1), 28, 19, 18), "PostScript printer");
+}
+
+TEST_F(SelectorTest, ExitQuestionReturnsToTheListUnlessAnsweredY) {
+    tp_.write_host_file("A.GIF", "a");
+    run({KEY_ESC, 'n', KEY_F4, KEY_ESC, 'y'});
+    EXPECT_TRUE(shows(shot(1), "Hit Y to exit, any"));
+    EXPECT_FALSE(shows(shot(2), "Hit Y to exit, any"));
+    EXPECT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(keyboard_.next, 5u) << "lower-case y leaves";
+}
+
+TEST_F(SelectorTest, EnterChangesIntoADirectoryAndBack) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("SUB/INSIDE.GIF", "i");
+    run({KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F4});
+    EXPECT_EQ(text(shot(2), 3, 3, 13), " ..          ");
+    EXPECT_EQ(text(shot(2), 3, 4, 13), " INSIDE.GIF  ");
+    EXPECT_EQ(highlighted(shot(2)), "..");
+    EXPECT_EQ(highlighted(shot(4)), "INSIDE.GIF") << "Enter on a file does nothing";
+    EXPECT_TRUE(shows(shot(6), "A.GIF"));
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].name, "A.GIF");
+}
+
+TEST_F(SelectorTest, KeyFilterTranslatesKeysBeforeTheyAreActedOn) {
+    tp_.write_host_file("A.GIF", "a");
+    std::vector<uint8_t> image = build_module_image("CFLT", 1);
+    // A loaded module's block also holds the room of its 8-byte resource magic.
+    uint8_t* block = far_alloc(static_cast<uint32_t>(image.size()) + 8);
+    std::memcpy(block, image.data(), image.size());
+    relocate_module(block);
+    key_filter = block;
+    run({0x10});  // Ctrl-P
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].key, KEY_F1);
+}
+
+TEST_F(SelectorTest, NoFilesDialogueEndsTheProgramOnEsc) {
+    run({KEY_ESC});
+    EXPECT_TRUE(shows(shot(0), "There are no files on"));
+    EXPECT_EQ(keyboard_.next, 1u) << "no exit question";
+}
+
+TEST_F(SelectorTest, NoFilesDialogueRefusesOfflineDrivesAndLogsInAReadableOne) {
+    // A directory with an extension is not listed, so C: still shows no files.
+    map_drive('D', tp_.host_path("other.dir"));
+    tp_.write_host_file("other.dir/ON_D.GIF", "d");
+    run({'b', 'x', '5', 'd'});
+    EXPECT_TRUE(shows(shot(1), "That drive is off line or"));
+    EXPECT_TRUE(shows(shot(2), "There are no files on"));
+    EXPECT_TRUE(shows(shot(3), "There are no files on"));
+    EXPECT_EQ(highlighted(final_shot()), "ON_D.GIF");
+    EXPECT_EQ(platform().files->current_drive(), 3);
+}
+
+TEST_F(SelectorTest, PageBufferThatCannotBeAllocatedEndsTheProgram) {
+    uint8_t* hog = far_alloc(far_free_bytes() - 4000);
+    ASSERT_NE(hog, nullptr);
+    try {
+        run({});
+        FAIL() << "the selector returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+TEST_F(SelectorTest, ListThatCannotBeAllocatedEndsTheProgram) {
+    write_files("", "F%03d.GIF", 100);
+    uint8_t* hog = far_alloc(far_free_bytes() - 4002 - 100 * 43);
+    ASSERT_NE(hog, nullptr);
+    try {
+        run({});
+        FAIL() << "the selector returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+    }
+}
+
+}  // namespace
+}  // namespace pxr
