@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "platform/real_memory.h"
+#include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
 #include "pxr/startup/config_block.h"
 #include "pxr/store/ems_backend.h"
 #include "pxr/store/line_store.h"
+#include "pxr/store/store_test_env.h"
 #include "pxr/store/virtual_backend.h"
 
 namespace pxr {
@@ -100,6 +102,42 @@ TEST_F(HostStore, ExistingRegularFileIsTruncatedAndDeleted) {
     EXPECT_EQ(tp.read_host_file("TEMP_$$$.$$$"), std::string(72 * 720, '\0'));
     virtual_backend().release();
     EXPECT_FALSE(fs::exists(tp.host_path("TEMP_$$$.$$$")));
+}
+
+TEST_F(HostStore, DiskTooSmallFailsAndLeavesNoFile) {
+    FaultyFiles faulty(*tp.files);
+    faulty.fill_disk_after(80 * 480 - 1);
+    Platform p = platform();
+    p.files = &faulty;
+    set_platform(p);
+    uint32_t conventional_before = far_free_bytes();
+    EXPECT_EQ(virtual_backend().allocate(0, 80, 480), 0);
+    EXPECT_EQ(far_free_bytes(), conventional_before);
+    EXPECT_TRUE(files_in(tp.root()).empty());
+}
+
+TEST(HostStoreRoundTrip, TemporaryFileAndExpandedMemoryKeepEveryLine) {
+    for (uint16_t memory_type : {MEM_VIRTUAL, MEM_EXPANDED}) {
+        TestPlatformOptions options;
+        options.conventional_kb = 64;
+        TestPlatform tp(options);
+        if (tp.files == nullptr) {
+            GTEST_SKIP() << "no host file layer in this build";
+        }
+        ConfigBlock saved = config();
+        config().memory_type = memory_type;
+        config().memory_overhead_kb = 48;
+        line_store = LineStore{};
+        line_store_select(&line_store.backend, memory_type);
+        line_store.line_bytes = 576;
+        line_store.line_count = 720;
+        ASSERT_EQ(line_store_allocate(), 1);
+        EXPECT_EQ(line_store.conventional_image, nullptr);
+        expect_round_trip(line_store.backend.name);
+        line_store_release();
+        EXPECT_TRUE(files_in(tp.root()).empty());
+        config() = saved;
+    }
 }
 
 TEST_F(HostStore, DiskFileNamedLikeTheManagerIsNotTheManager) {

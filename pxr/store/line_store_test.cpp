@@ -260,31 +260,6 @@ TEST(LineStoreGet, PassesOnANullLineFromTheBackEnd) {
     EXPECT_STREQ(line_store.backend.name, "Virtual");  // reselected from the configuration
 }
 
-// Stores every line of a 576 x 720 picture in a random order and reads them back in another.
-void round_trip(const char* expected_name) {
-    const std::vector<uint8_t> picture = test_picture(576, 720);
-    uint8_t* line = far_alloc(576);
-    ASSERT_NE(line, nullptr);
-    std::vector<uint16_t> order(720);
-    std::iota(order.begin(), order.end(), uint16_t{0});
-    std::mt19937 random(7);
-    std::shuffle(order.begin(), order.end(), random);
-    for (uint16_t index : order) {
-        std::memcpy(line, picture.data() + index * 576, 576);
-        line_store_put(line, index);
-    }
-    std::shuffle(order.begin(), order.end(), random);
-    int wrong = 0;
-    for (uint16_t index : order) {
-        const uint8_t* got = line_store_get(index);
-        if (got == nullptr || std::memcmp(got, picture.data() + index * 576, 576) != 0) {
-            ++wrong;
-        }
-    }
-    EXPECT_EQ(wrong, 0) << expected_name;
-    far_free(line);
-}
-
 TEST(LineStoreRoundTrip, EveryPlaceKeepsEveryLine) {
     struct Case {
         uint32_t conventional_kb;
@@ -302,7 +277,7 @@ TEST(LineStoreRoundTrip, EveryPlaceKeepsEveryLine) {
         ASSERT_EQ(line_store_allocate(), 1) << c.name;
         EXPECT_EQ(line_store.conventional_image != nullptr, c.conventional);
         EXPECT_STREQ(line_store.backend.name, c.name);
-        round_trip(c.conventional ? "Conventional" : c.name);
+        expect_round_trip(c.conventional ? "Conventional" : c.name);
         line_store_release();
     }
 }

@@ -2,9 +2,19 @@
 // in-memory file layer, the configuration fields the store reads, and a 576 x 720 picture.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/real_memory.h"
@@ -60,20 +70,59 @@ class StoreTestEnv {
     ConfigBlock saved_config_;
 };
 
-// A grey picture whose every line differs from every other, so a line stored or fetched at
-// the wrong index shows.
-inline std::vector<uint8_t> test_picture(uint16_t width, uint16_t height, uint32_t seed = 1) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
-    std::mt19937 random(seed);
-    for (size_t y = 0; y < height; ++y) {
-        for (size_t x = 0; x < width; ++x) {
-            auto smooth = static_cast<uint8_t>((x * 255 / width + y * 255 / height) / 2);
-            pixels[y * width + x] = static_cast<uint8_t>(smooth ^ (random() & 0x0F));
+// A real 576 x 720 picture: ImageMagick's built-in logo, scaled and turned to 8-bit grey, with
+// each line's index in its first two pixels so that no two lines are alike. Empty when
+// ImageMagick cannot make it.
+inline const std::vector<uint8_t>& real_picture() {
+    static const std::vector<uint8_t> pixels = [] {
+        namespace fs = std::filesystem;
+        fs::path raw = fs::temp_directory_path() /
+                       ("pxr-store-picture-" + std::to_string(std::random_device{}()) + ".raw");
+        std::string command = "convert logo: -resize '576x720!' -colorspace Gray -depth 8 gray:'" +
+                              raw.string() + "' >/dev/null 2>&1";
+        std::vector<uint8_t> bytes;
+        if (std::system(command.c_str()) == 0) {
+            std::ifstream in(raw, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        pixels[y * width] = static_cast<uint8_t>(y);
-        pixels[y * width + 1] = static_cast<uint8_t>(y >> 8);
-    }
+        std::error_code ignored;
+        fs::remove(raw, ignored);
+        if (bytes.size() != 576u * 720u) {
+            return std::vector<uint8_t>();
+        }
+        for (size_t y = 0; y < 720; ++y) {
+            bytes[y * 576] = static_cast<uint8_t>(y);
+            bytes[y * 576 + 1] = static_cast<uint8_t>(y >> 8);
+        }
+        return bytes;
+    }();
     return pixels;
+}
+
+// Stores every line of a 576 x 720 picture in a random order and reads them back in another.
+inline void expect_round_trip(const char* label) {
+    const std::vector<uint8_t>& picture = real_picture();
+    ASSERT_EQ(picture.size(), 576u * 720u) << "ImageMagick could not make the picture";
+    uint8_t* line = far_alloc(576);
+    ASSERT_NE(line, nullptr);
+    std::vector<uint16_t> order(720);
+    std::iota(order.begin(), order.end(), uint16_t{0});
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    for (uint16_t index : order) {
+        std::memcpy(line, picture.data() + index * 576, 576);
+        line_store_put(line, index);
+    }
+    std::shuffle(order.begin(), order.end(), random);
+    int wrong = 0;
+    for (uint16_t index : order) {
+        const uint8_t* got = line_store_get(index);
+        if (got == nullptr || std::memcmp(got, picture.data() + index * 576, 576) != 0) {
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << label;
+    far_free(line);
 }
 
 }  // namespace pxr
