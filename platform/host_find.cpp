@@ -1,4 +1,5 @@
 // Directory searches of the host file layer (INT 21h 4Eh / 4Fh).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -41,15 +42,17 @@ void set_name(const std::string& name, DosFindResult* out) {
     std::memcpy(out->file_name, name.data(), std::min(name.size(), sizeof out->file_name - 1));
 }
 
-// The find result for a host entry; false for entries that are neither files nor directories.
-bool describe(const std::string& host_path, const std::string& host_name,
-              const std::string& dos_name, DosFindResult* out) {
+// The find result for an entry of the open directory; false for entries that are neither
+// files nor directories.
+bool describe(int directory, const std::string& host_name, const std::string& dos_name,
+              DosFindResult* out) {
     struct stat info {};
-    if (stat(host_path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+    if (fstatat(directory, host_name.c_str(), &info, 0) != 0 ||
+        !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
         return false;
     }
     out->attributes = S_ISDIR(info.st_mode) ? ATTR_DIRECTORY : 0;
-    if (access(host_path.c_str(), W_OK) != 0) {
+    if (faccessat(directory, host_name.c_str(), W_OK, 0) != 0) {
         out->attributes |= ATTR_READ_ONLY;
     }
     if (!host_name.empty() && host_name[0] == '.') {
@@ -94,10 +97,14 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
     for (DosNameEntry& entry : list_short_names(here)) {
         entries.push_back(std::move(entry));
     }
+    int directory = open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        return results;
+    }
     for (const DosNameEntry& entry : entries) {
         DosFindResult found;
         if (!dos_wildcard_match(pattern, entry.dos_name) ||
-            !describe(here + "/" + entry.host_name, entry.host_name, entry.dos_name, &found)) {
+            !describe(directory, entry.host_name, entry.dos_name, &found)) {
             continue;
         }
         if (entry.host_name == "." || entry.host_name == "..") {
@@ -107,6 +114,7 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
             results.push_back(found);
         }
     }
+    close(directory);
     return results;
 }
 

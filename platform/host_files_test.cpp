@@ -1,0 +1,467 @@
+#include "platform/host_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/host_volume.h"
+#include "platform/testing/test_platform.h"
+
+namespace pxr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostFilesTest : public ::testing::Test {
+  protected:
+    DosFiles& files() { return *platform().files; }
+
+    std::string read_through(const std::string& path) {
+        uint16_t h = files().open_file(path.c_str(), OPEN_READ);
+        if (h == 0) {
+            return "<not opened>";
+        }
+        char buffer[256];
+        uint16_t n = files().read_file(h, buffer, sizeof buffer);
+        files().close_file(h);
+        return std::string(buffer, n);
+    }
+
+    // Every match of a search, as "NAME" with a "/" after directories.
+    std::vector<std::string> names(const std::string& pattern, uint8_t attributes) {
+        std::vector<std::string> out;
+        DosFindResult found;
+        uint32_t id = 0;
+        if (!files().find_first(pattern.c_str(), attributes, &found, &id)) {
+            return out;
+        }
+        do {
+            out.push_back(std::string(found.file_name) +
+                          ((found.attributes & ATTR_DIRECTORY) ? "/" : ""));
+        } while (files().find_next(id, &found));
+        files().find_close(id);
+        return out;
+    }
+
+    TestPlatform tp;
+};
+
+TEST_F(HostFilesTest, PathsInEveryFormReachTheSameFile) {
+    tp.write_host_file("Pictures/Holiday/a.gif", "gif");
+    const char* paths[] = {
+        "C:\\PICTURES\\HOLIDAY\\A.GIF", "c:/pictures/holiday/a.gif",
+        "\\Pictures\\Holiday\\a.gif",   "PICTURES\\HOLIDAY\\..\\HOLIDAY\\.\\A.GIF",
+        "pictures//holiday\\A.gif",
+    };
+    for (const char* path : paths) {
+        EXPECT_EQ(read_through(path), "gif") << path;
+    }
+    ASSERT_TRUE(files().change_directory("pictures").ok);
+    for (const char* path :
+         {"HOLIDAY\\A.GIF", "C:HOLIDAY\\A.GIF", "..\\PICTURES\\HOLIDAY\\A.GIF"}) {
+        EXPECT_EQ(read_through(path), "gif") << path;
+    }
+    for (const char* path : {"C:\\NOPE\\A.GIF", "HOLIDAY\\A.GIF\\X", "HOLIDAY\\B.GIF", "A.GIF"}) {
+        EXPECT_EQ(files().open_file(path, OPEN_READ), 0) << path;
+        EXPECT_FALSE(files().exists(path)) << path;
+    }
+}
+
+TEST_F(HostFilesTest, CurrentDirectoryPerDrive) {
+    tp.write_host_file("Pictures/Holiday Snaps/a.gif", "");
+    tp.write_host_file("Pictures/file", "");
+    tp.map_drive('D', tp.host_path("d-drive"));
+    tp.write_host_file("d-drive/Sub/x", "");
+    std::string dir = "unset";
+    ASSERT_TRUE(files().current_directory(2, &dir));
+    EXPECT_EQ(dir, "");
+    ASSERT_TRUE(files().change_directory("\\pictures\\holiday snaps").ok);
+    ASSERT_TRUE(files().current_directory(2, &dir));
+    EXPECT_EQ(dir, "PICTURES\\HOLIDA~1");
+    ASSERT_TRUE(files().change_directory("D:SUB").ok);
+    ASSERT_TRUE(files().current_directory(3, &dir));
+    EXPECT_EQ(dir, "SUB");
+    EXPECT_EQ(files().current_drive(), 2) << "a drive's directory changes, not the drive";
+    files().set_current_drive(3);
+    EXPECT_EQ(files().current_drive(), 3);
+    EXPECT_TRUE(files().exists("X"));
+    files().set_current_drive(20);
+    EXPECT_EQ(files().current_drive(), 3) << "an unmapped letter is not taken";
+
+    struct Refused {
+        const char* path;
+    };
+    for (const char* path : {"C:\\PICTURES\\FILE", "C:\\NOWHERE", "C:\\.."}) {
+        DosStatus status = files().change_directory(path);
+        EXPECT_FALSE(status.ok) << path;
+        EXPECT_EQ(status.error, DOS_ERR_PATH_NOT_FOUND) << path;
+    }
+    ASSERT_TRUE(files().change_directory("C:..").ok);
+    ASSERT_TRUE(files().current_directory(2, &dir));
+    EXPECT_EQ(dir, "PICTURES");
+}
+
+TEST_F(HostFilesTest, ShortNamesAndAliasesReachTheirHostFiles) {
+    const std::vector<std::pair<std::string, std::string>> host_files = {
+        {"Holiday Photo.jpg", "one"}, {"holiday photos.jpg", "two"}, {"readme.txt", "lower"},
+        {"README.TXT", "upper"},      {"archive.tar.gz", "tar"},     {"HOLIDA~1.JPG", "real"},
+        {"x.jpeg", "jpeg"},
+    };
+    for (const auto& [name, content] : host_files) {
+        tp.write_host_file(name, content);
+    }
+    // In bytewise order of the host names.
+    EXPECT_EQ(names("*.*", 0),
+              (std::vector<std::string>{"HOLIDA~1.JPG", "HOLIDA~2.JPG", "README.TXT", "ARCHIV~1.GZ",
+                                        "HOLIDA~3.JPG", "README~1.TXT", "X~1.JPE"}));
+    const std::pair<const char*, const char*> reads[] = {
+        {"HOLIDA~1.JPG", "real"}, {"holida~2.jpg", "one"},      {"HOLIDA~3.JPG", "two"},
+        {"README.TXT", "upper"},  {"readme.txt", "lower"},      {"README~1.TXT", "lower"},
+        {"ARCHIV~1.GZ", "tar"},   {"Holiday Photo.jpg", "one"}, {"HOLIDAY PHOTOS.JPG", "two"},
+        {"X~1.JPE", "jpeg"},
+    };
+    for (const auto& [path, content] : reads) {
+        EXPECT_EQ(read_through(path), content) << path;
+    }
+    ASSERT_TRUE(files().rename_file("HOLIDA~3.JPG", "TRIP.JPG").ok);
+    EXPECT_EQ(tp.read_host_file("TRIP.JPG"), "two");
+    ASSERT_TRUE(files().delete_file("ARCHIV~1.GZ").ok);
+    EXPECT_FALSE(fs::exists(tp.host_path("archive.tar.gz")));
+    EXPECT_EQ(read_through("HOLIDA~2.JPG"), "one") << "aliases depend on the listing only";
+}
+
+TEST_F(HostFilesTest, AttributesDecideWhatASearchReturns) {
+    tp.write_host_file("sub/inner.gif", "1234567");
+    tp.write_host_file("sub/.secret", "");
+    tp.write_host_file("sub/deeper/x", "");
+    tp.write_host_file("sub/NOEXT", "");
+    tp.write_host_file("top.gif", "");
+    EXPECT_EQ(names("*.*", 0), (std::vector<std::string>{"TOP.GIF"})) << "the root has no dots";
+    EXPECT_EQ(names("*.*", ATTR_DIRECTORY), (std::vector<std::string>{"SUB/", "TOP.GIF"}));
+    ASSERT_TRUE(files().change_directory("SUB").ok);
+    struct Case {
+        const char* pattern;
+        uint8_t attributes;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"*.*", 0, {"NOEXT", "INNER.GIF"}},
+        {"*.*", ATTR_DIRECTORY, {"./", "../", "NOEXT", "DEEPER/", "INNER.GIF"}},
+        {"*.", ATTR_DIRECTORY, {"./", "../", "NOEXT", "DEEPER/"}},
+        {"*.*", ATTR_HIDDEN, {"SECRET~1", "NOEXT", "INNER.GIF"}},
+        {"*.GIF", ATTR_DIRECTORY, {"INNER.GIF"}},
+        {"C:\\SUB\\DEEPER\\*.*", 0, {"X"}},
+        {"*.PCX", 0, {}},
+        {"*.*", ATTR_VOLUME, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names(c.pattern, c.attributes), c.found) << c.pattern << " " << int(c.attributes);
+    }
+    DosFindResult found;
+    uint32_t id = 0;
+    ASSERT_TRUE(files().find_first("INNER.GIF", 0, &found, &id));
+    EXPECT_EQ(found.file_size, 7u);
+    EXPECT_EQ(found.attributes, 0);
+    EXPECT_FALSE(files().find_next(id, &found));
+    ASSERT_TRUE(files().find_first("SECRET~1", ATTR_HIDDEN, &found, &id));
+    EXPECT_EQ(found.attributes, ATTR_HIDDEN);
+}
+
+TEST_F(HostFilesTest, SearchResultsCarryThePackedDateAndTime) {
+    tp.write_host_file("dated.gif", "");
+    std::tm local{};
+    local.tm_year = 1994 - 1900;
+    local.tm_mon = 6;  // July
+    local.tm_mday = 14;
+    local.tm_hour = 13;
+    local.tm_min = 45;
+    local.tm_sec = 31;
+    local.tm_isdst = -1;
+    utimbuf stamp{};
+    stamp.actime = stamp.modtime = std::mktime(&local);
+    ASSERT_EQ(utime(tp.host_path("dated.gif").c_str(), &stamp), 0);
+    DosFindResult found;
+    uint32_t id = 0;
+    ASSERT_TRUE(files().find_first("DATED.GIF", 0, &found, &id));
+    EXPECT_EQ(found.file_date, (14 << 9) | (7 << 5) | 14);
+    EXPECT_EQ(found.file_time, (13 << 11) | (45 << 5) | 15);
+}
+
+TEST_F(HostFilesTest, OffLineDrivesCallTheHandlerAndFailWithError2) {
+    tp.map_drive('A', tp.host_path("floppy"));
+    fs::remove(tp.host_path("floppy"));
+    std::vector<int> calls;
+    files().set_critical_error_handler([&](int drive, bool disk) {
+        EXPECT_TRUE(disk);
+        calls.push_back(drive);
+    });
+    EXPECT_EQ(files().open_file("A:\\TEMP.DAT", OPEN_READ), 0);
+    EXPECT_EQ(files().delete_file("B:X").error, DOS_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(files().change_directory("A:\\").error, DOS_ERR_FILE_NOT_FOUND);
+    EXPECT_FALSE(files().exists("B:\\X"));
+    DosFindResult found;
+    uint32_t id = 0;
+    EXPECT_FALSE(files().find_first("A:\\*.*", ATTR_DIRECTORY, &found, &id));
+    std::string dir;
+    EXPECT_FALSE(files().current_directory(0, &dir));
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 0, 1, 0, 0}));
+
+    CriticalErrorHandler previous = files().set_critical_error_handler(nullptr);
+    EXPECT_TRUE(previous);
+    EXPECT_EQ(files().create_file("A:NEW"), 0) << "no handler: the request just fails";
+    EXPECT_EQ(calls.size(), 6u);
+}
+
+TEST_F(HostFilesTest, RenameNeverReplacesAndStaysOnOneDrive) {
+    tp.write_host_file("old.gif", "old");
+    tp.write_host_file("taken.gif", "taken");
+    tp.write_host_file("dir/keep", "");
+    tp.map_drive('D', tp.host_path("other"));
+    struct Case {
+        const char* to;
+        uint16_t error;
+    };
+    const Case refused[] = {
+        {"TAKEN.GIF", DOS_ERR_ACCESS_DENIED},         {"taken.GIF", DOS_ERR_ACCESS_DENIED},
+        {"OLD.GIF", DOS_ERR_ACCESS_DENIED},           {"DIR", DOS_ERR_ACCESS_DENIED},
+        {"BAD NAME.GIF", DOS_ERR_ACCESS_DENIED},      {"D:\\OLD.GIF", DOS_ERR_NOT_SAME_DEVICE},
+        {"NOWHERE\\OLD.GIF", DOS_ERR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : refused) {
+        DosStatus status = files().rename_file("OLD.GIF", c.to);
+        EXPECT_FALSE(status.ok) << c.to;
+        EXPECT_EQ(status.error, c.error) << c.to;
+    }
+    EXPECT_EQ(tp.read_host_file("taken.gif"), "taken");
+    EXPECT_EQ(files().rename_file("MISSING.GIF", "NEW.GIF").error, DOS_ERR_FILE_NOT_FOUND);
+    ASSERT_TRUE(files().rename_file("old.gif", "DIR\\landscape.pcx").ok);
+    EXPECT_EQ(tp.read_host_file("dir/LANDSCAP.PCX"), "old");
+    EXPECT_FALSE(fs::exists(tp.host_path("old.gif")));
+}
+
+TEST_F(HostFilesTest, ReplaceSwapsInTheNewFile) {
+    tp.write_host_file("pxr.res", "old");
+    tp.write_host_file("PXR.$$$", "new");
+    ASSERT_TRUE(files().replace_file("PXR.$$$", "PXR.RES").ok);
+    EXPECT_EQ(tp.read_host_file("pxr.res"), "new");
+    EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$")));
+    tp.write_host_file("A.$$$", "a");
+    ASSERT_TRUE(files().replace_file("A.$$$", "fresh.res").ok);
+    EXPECT_EQ(tp.read_host_file("FRESH.RES"), "a");
+    EXPECT_EQ(files().replace_file("GONE.$$$", "PXR.RES").error, DOS_ERR_FILE_NOT_FOUND);
+}
+
+TEST_F(HostFilesTest, CreateTruncatesAndNoFollowRefusesSymbolicLinks) {
+    tp.write_host_file("target", "precious");
+    fs::create_symlink(tp.host_path("target"), tp.host_path("TEMP_$$$.$$$"));
+    EXPECT_EQ(files().create_file_no_follow("TEMP_$$$.$$$"), 0);
+    EXPECT_EQ(tp.read_host_file("target"), "precious");
+
+    uint16_t h = files().create_file_no_follow("new.tmp");
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(files().write_file(h, "abc", 3), 3);
+    files().close_file(h);
+    EXPECT_EQ(tp.read_host_file("NEW.TMP"), "abc") << "new names are stored in upper case";
+
+    h = files().create_file("new.tmp");
+    ASSERT_NE(h, 0);
+    files().close_file(h);
+    EXPECT_EQ(tp.read_host_file("NEW.TMP"), "");
+    for (const char* bad : {"two words", "a+b", ""}) {
+        EXPECT_EQ(files().create_file(bad), 0) << bad;
+    }
+    EXPECT_NE(files().create_file("longname.text"), 0);
+    EXPECT_TRUE(fs::exists(tp.host_path("LONGNAME.TEX")));
+}
+
+TEST_F(HostFilesTest, HandlesReadWriteSeekAndClose) {
+    uint16_t a = files().create_file("A.DAT");
+    uint16_t b = files().create_file("B.DAT");
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(files().write_file(a, "0123456789", 10), 10);
+    EXPECT_EQ(files().seek_file(a, 0, 1), 10u);
+    EXPECT_EQ(files().seek_file(a, -4, 2), 6u);
+    char buffer[8] = {};
+    EXPECT_EQ(files().read_file(a, buffer, 8), 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(files().read_file(a, buffer, 8), 0);
+    EXPECT_EQ(files().seek_file(a, -20, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(files().seek_file(a, 2, 0), 2u);
+    uint16_t info = 0xFFFF;
+    ASSERT_TRUE(files().device_info(a, &info).ok);
+    EXPECT_EQ(info & DEVICE_INFO_CHARACTER, 0);
+    EXPECT_EQ(files().close_file(a), 0);
+    EXPECT_EQ(files().close_file(a), DOS_ERR_INVALID_HANDLE);
+    EXPECT_EQ(files().read_file(a, buffer, 1), 0);
+    EXPECT_EQ(files().write_file(0, "x", 1), 0);
+    EXPECT_EQ(files().close_file(b), 0);
+    EXPECT_EQ(files().open_file("A.DAT", 3), 0) << "no such access mode";
+}
+
+TEST_F(HostFilesTest, DeleteRefusesDirectoriesAndMissingFiles) {
+    tp.write_host_file("dir/x", "");
+    EXPECT_EQ(files().delete_file("DIR").error, DOS_ERR_ACCESS_DENIED);
+    EXPECT_EQ(files().delete_file("NOTHERE").error, DOS_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(files().delete_file("NOPE\\X").error, DOS_ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(files().open_file("DIR", OPEN_READ), 0);
+    EXPECT_TRUE(files().exists("DIR"));
+    ASSERT_TRUE(files().delete_file("dir\\x").ok);
+}
+
+TEST(HostFilesEms, TheDeviceNameOpensTheManagerOnlyWhenOneIsInstalled) {
+    struct Case {
+        uint32_t ems_kb;
+        bool disk_file;
+        bool opens;
+        bool device;
+    };
+    const Case cases[] = {
+        {8192, false, true, true},
+        {8192, true, true, true},
+        {0, true, true, false},
+        {0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TestPlatformOptions options;
+        options.ems_kb = c.ems_kb;
+        TestPlatform tp(options);
+        if (c.disk_file) {
+            tp.write_host_file("sub/EMMXXXX0", "file");
+        }
+        tp.write_host_file("sub/keep", "");
+        uint16_t h = platform().files->open_file("SUB\\EMMXXXX0", OPEN_READ);
+        ASSERT_EQ(h != 0, c.opens) << c.ems_kb << " " << c.disk_file;
+        if (h != 0) {
+            uint16_t info = 0;
+            ASSERT_TRUE(platform().files->device_info(h, &info).ok);
+            EXPECT_EQ((info & DEVICE_INFO_CHARACTER) != 0, c.device);
+            platform().files->close_file(h);
+        }
+    }
+}
+
+TEST(DosNames, WildcardsCompareTheBlankPaddedForm) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "A.GIF", true},
+        {"*.*", "README", true},
+        {"*.", "README", true},
+        {"*.", "A.GIF", false},
+        {"*.GIF", "A.GIF", true},
+        {"*.gif", "A.GIF", true},
+        {"A?.GIF", "A.GIF", true},
+        {"?.GIF", "AB.GIF", false},
+        {"*", "A.GIF", false},
+        {"*", "README", true},
+        {"*.", ".", true},
+        {"*.", "..", true},
+        {"*.GIF", "..", false},
+        {"*.G*", "X.GIF", true},
+        {"AB*.GIF", "ABC.GIF", true},
+        {"AB*.GIF", "AC.GIF", false},
+        {"????????.???", "ABCDEFGH.IJK", true},
+        {"READ*X.TXT", "README.TXT", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    }
+}
+
+TEST(DosNames, ShortNamesAndAliases) {
+    struct Case {
+        std::vector<std::string> host;
+        std::vector<std::string> dos;  // in bytewise host-name order
+    };
+    const Case cases[] = {
+        {{"a.gif", "A.GIF"}, {"A.GIF", "A~1.GIF"}},
+        {{"Long File Name.jpeg"}, {"LONGFI~1.JPE"}},
+        {{".profile", "..."}, {"_~1", "PROFIL~1"}},
+        {{"x+y.gif", "über.png"}, {"X_Y~1.GIF", "__BER~1.PNG"}},
+        {{"FILE.", "name.tar.gz"}, {"FILE~1", "NAMETA~1.GZ"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const DosNameEntry& e : assign_short_names(c.host)) {
+            got.push_back(e.dos_name);
+        }
+        EXPECT_EQ(got, c.dos) << c.host[0];
+    }
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back("holiday picture " + std::to_string(100 + i) + ".jpg");
+    }
+    std::vector<DosNameEntry> entries = assign_short_names(many);
+    EXPECT_EQ(entries[0].dos_name, "HOLIDA~1.JPG");
+    EXPECT_EQ(entries[9].dos_name, "HOLID~10.JPG");
+    std::set<std::string> unique;
+    for (const DosNameEntry& e : entries) {
+        unique.insert(e.dos_name);
+        EXPECT_LE(e.dos_name.size(), 12u);
+    }
+    EXPECT_EQ(unique.size(), many.size());
+}
+
+TEST(HostVolume, LabelOfTheDeviceMountedAtTheDirectory) {
+    TestPlatform tp;
+    struct stat info {};
+    ASSERT_EQ(stat(tp.root().c_str(), &info), 0);
+    std::string numbers =
+        std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+    tp.write_host_file("dev/sdz1", "");
+    tp.write_host_file("dev/sdy1", "");
+    fs::create_directories(tp.host_path("by-label"));
+    fs::create_symlink(tp.host_path("dev/sdy1"), tp.host_path("by-label/other"));
+    fs::create_symlink("../dev/sdz1", tp.host_path("by-label/my\\x20photo disk"));
+    std::ofstream(tp.host_path("mountinfo"))
+        << "21 1 0:99 / /elsewhere rw - ext4 " << tp.host_path("dev/sdy1") << " rw\n"
+        << "22 1 " << numbers << " / / rw shared:1 - ext4 " << tp.host_path("dev/sdz1") << " rw\n";
+    EXPECT_EQ(host_volume_label(tp.root(), tp.host_path("mountinfo"), tp.host_path("by-label")),
+              "MY PHOTO DI");
+    EXPECT_EQ(host_volume_label(tp.root(), tp.host_path("none"), tp.host_path("by-label")), "");
+    EXPECT_EQ(host_volume_label(tp.root(), tp.host_path("mountinfo"), tp.host_path("none")), "");
+}
+
+TEST(DriveMapFromEnvironment, CIsTheHostRootAndOthersComeFromTheSetting) {
+    TestPlatform tp;
+    tp.write_host_file("Work Dir/here.txt", "");
+    fs::path start = fs::current_path();
+    fs::current_path(tp.host_path("Work Dir"));
+    const char* saved = std::getenv("PXR_DRIVES");
+    std::string kept = saved != nullptr ? saved : "";
+    setenv("PXR_DRIVES", "a=/media/floppy;D=relative/dir;C=/elsewhere;bad;Q=", 1);
+    DriveMap map = drive_map_from_environment();
+    saved != nullptr ? setenv("PXR_DRIVES", kept.c_str(), 1) : unsetenv("PXR_DRIVES");
+    EXPECT_EQ(map.current_drive, 2);
+    EXPECT_EQ(map.roots.at(2), "/");
+    EXPECT_EQ(map.roots.at(0), "/media/floppy");
+    EXPECT_EQ(map.roots.at(3), tp.host_path("Work Dir/relative/dir"));
+    EXPECT_EQ(map.roots.size(), 3u);
+
+    std::unique_ptr<DosFiles> host = make_host_files(map);
+    fs::current_path(start);
+    EXPECT_TRUE(host->exists("HERE.TXT")) << "C: starts in the host's current directory";
+    std::string dir;
+    ASSERT_TRUE(host->current_directory(2, &dir));
+    EXPECT_EQ(dir, map.initial_directory);
+    EXPECT_EQ(dir.substr(dir.size() - 9), "\\WORKDI~1");
+}
+
+}  // namespace
+}  // namespace pxr
