@@ -8,70 +8,25 @@
 
 #include "instl/block_fields.h"
 #include "instl/installer_fixture.h"
+#include "platform/testing/faulty_files.h"
 
 namespace pxr::instl {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Passes everything to the test platform's files, except what a test makes fail: opening
-// the executable for writing (a read-only file) or creating the replacement copy.
-class RefusingFiles : public DosFiles {
+// A read-only PXR: opening it for writing is refused, as the host refuses it to anyone but
+// the superuser the tests may run as.
+class ReadOnlyProgramFiles : public FaultyFiles {
   public:
-    explicit RefusingFiles(DosFiles& inner) : inner_(inner) {}
+    using FaultyFiles::FaultyFiles;
     bool read_only_program = false;
-    bool refuse_create = false;
-
-    uint16_t create_file(const char* p) override { return inner_.create_file(p); }
-    uint16_t create_file_no_follow(const char* p) override {
-        return refuse_create ? 0 : inner_.create_file_no_follow(p);
-    }
-    uint16_t open_file(const char* p, uint8_t mode) override {
-        if (read_only_program && mode != OPEN_READ && std::string(p) == "PXR") {
+    uint16_t open_file(const char* path, uint8_t mode) override {
+        if (read_only_program && mode != OPEN_READ && std::string(path) == "PXR") {
             return 0;
         }
-        return inner_.open_file(p, mode);
+        return FaultyFiles::open_file(path, mode);
     }
-    uint16_t close_file(uint16_t h) override { return inner_.close_file(h); }
-    uint16_t read_file(uint16_t h, void* b, uint16_t n) override {
-        return inner_.read_file(h, b, n);
-    }
-    uint16_t write_file(uint16_t h, const void* b, uint16_t n) override {
-        return inner_.write_file(h, b, n);
-    }
-    uint32_t seek_file(uint16_t h, int32_t o, uint8_t m) override {
-        return inner_.seek_file(h, o, m);
-    }
-    DosStatus device_info(uint16_t h, uint16_t* i) override { return inner_.device_info(h, i); }
-    DosStatus delete_file(const char* p) override { return inner_.delete_file(p); }
-    DosStatus rename_file(const char* a, const char* b) override {
-        return inner_.rename_file(a, b);
-    }
-    DosStatus replace_file(const char* a, const char* b) override {
-        return inner_.replace_file(a, b);
-    }
-    bool exists(const char* p) override { return inner_.exists(p); }
-    DosStatus commit_file(uint16_t h) override { return inner_.commit_file(h); }
-    DosStatus copy_permissions(const char* a, const char* b) override {
-        return inner_.copy_permissions(a, b);
-    }
-    bool find_first(const char* p, uint8_t a, DosFindResult* o, uint32_t* id) override {
-        return inner_.find_first(p, a, o, id);
-    }
-    bool find_next(uint32_t id, DosFindResult* o) override { return inner_.find_next(id, o); }
-    void find_close(uint32_t id) override { inner_.find_close(id); }
-    int current_drive() override { return inner_.current_drive(); }
-    void set_current_drive(int d) override { inner_.set_current_drive(d); }
-    bool current_directory(int d, std::string* o) override {
-        return inner_.current_directory(d, o);
-    }
-    DosStatus change_directory(const char* p) override { return inner_.change_directory(p); }
-    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler h) override {
-        return inner_.set_critical_error_handler(std::move(h));
-    }
-
-  private:
-    DosFiles& inner_;
 };
 
 class InstallerDriverTest : public InstallerTest {
@@ -84,16 +39,16 @@ class InstallerDriverTest : public InstallerTest {
     int run() { return installer_main(0, nullptr); }
     const std::string& output() const { return tp.system.stdout_text; }
 
-    RefusingFiles* refusing_files() {
-        refusing_ = std::make_unique<RefusingFiles>(*tp.files);
+    ReadOnlyProgramFiles* faulty_files() {
+        faulty_ = std::make_unique<ReadOnlyProgramFiles>(*tp.files);
         Platform p = platform();
-        p.files = refusing_.get();
+        p.files = faulty_.get();
         set_platform(p);
-        return refusing_.get();
+        return faulty_.get();
     }
 
   private:
-    std::unique_ptr<RefusingFiles> refusing_;
+    std::unique_ptr<ReadOnlyProgramFiles> faulty_;
 };
 
 TEST_F(InstallerDriverTest, BlocksThatAreRefusedLeaveTheFileUntouched) {
@@ -136,7 +91,7 @@ TEST_F(InstallerDriverTest, MissingOrReadOnlyProgramIsNotFound) {
 
     std::string bytes = program_with(default_block_bytes());
     write_program(bytes);
-    refusing_files()->read_only_program = true;
+    faulty_files()->read_only_program = true;
     tp.system.stdout_text.clear();
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(output(), "Can't find PXR.\r\n");
@@ -195,16 +150,32 @@ TEST_F(InstallerDriverTest, SaveOfAFileEndingInsideTheBlockWritesTheWholeBlock) 
 }
 
 TEST_F(InstallerDriverTest, FailedSaveKeepsTheOldProgram) {
+    struct Case {
+        const char* what;
+        void (*inject)(FaultyFiles&);
+    };
+    const Case cases[] = {
+        {"copy cannot be created", [](FaultyFiles& f) { f.fail_call(FileOperation::create, 1); }},
+        {"disk full half-way",
+         [](FaultyFiles& f) { f.fill_disk_after(CONFIG_FILE_OFFSET / 2 + 9); }},
+        {"disk full in the block",
+         [](FaultyFiles& f) { f.fill_disk_after(CONFIG_FILE_OFFSET + 50); }},
+        {"copy cannot replace it", [](FaultyFiles& f) { f.fail_call(FileOperation::replace, 1); }},
+    };
     std::string bytes = program_with(default_block_bytes());
-    write_program(bytes);
-    refusing_files()->refuse_create = true;
-    key(KEY_UP);
-    key(KEY_UP);
-    key(KEY_ENTER);  // floppy beep off
-    key(KEY_F10);
-    EXPECT_EQ(run(), 1);
-    EXPECT_EQ(output(), "Update error - PXR may be corrupted.\r\n");
-    EXPECT_EQ(program(), bytes);
+    for (const Case& c : cases) {
+        write_program(bytes);
+        c.inject(*faulty_files());
+        tp.system.stdout_text.clear();
+        key(KEY_UP);
+        key(KEY_UP);
+        key(KEY_ENTER);  // floppy beep off
+        key(KEY_F10);
+        EXPECT_EQ(run(), 1) << c.what;
+        EXPECT_EQ(output(), "Update error - PXR may be corrupted.\r\n") << c.what;
+        EXPECT_EQ(program(), bytes) << c.what;
+        EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$"))) << c.what << ": copy left behind";
+    }
 }
 
 TEST_F(InstallerDriverTest, ReplacedTextsNameTheProgramWithoutReachingPrintf) {

@@ -52,6 +52,9 @@ class HostFiles : public DosFiles {
     DosStatus rename_file(const char* old_path, const char* new_path) override;
     DosStatus replace_file(const char* old_path, const char* new_path) override;
     bool exists(const char* path) override;
+    // Whole-file updates (host_files_commit.cpp).
+    DosStatus commit_file(uint16_t handle) override;
+    DosStatus copy_permissions(const char* from_path, const char* to_path) override;
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override;
     bool find_next(uint32_t search_id, DosFindResult* out) override;

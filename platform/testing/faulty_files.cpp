@@ -93,6 +93,14 @@ bool FaultyFiles::exists(const char* path) {
     return inner_.exists(path);
 }
 
+DosStatus FaultyFiles::commit_file(uint16_t handle) {
+    return inner_.commit_file(handle);
+}
+
+DosStatus FaultyFiles::copy_permissions(const char* from_path, const char* to_path) {
+    return inner_.copy_permissions(from_path, to_path);
+}
+
 bool FaultyFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                              uint32_t* search_id) {
     return !fails_now(FileOperation::find) &&
