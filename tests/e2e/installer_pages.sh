@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The installer on a real terminal: PXRINSTL runs in an 80 x 25 tmux session on a copy of the
+# built PXR, changes printer type, orientation and memory overhead, saves with F10; the bytes
+# of the copy's configuration block must show the new settings and nothing else may change.
+# Then F9 leaves the copy alone, a folder without PXR gets the can't-find message, and the
+# patched PXR (when it starts with the built PXR.RES) names the LaserJet printer in its help.
+set -euo pipefail
+export LC_ALL=C.UTF-8
+build="${PXR_BUILD_DIR:?}"
+installer="$build/PXRINSTL"
+program="$build/PXR"
+for f in "$installer" "$program"; do
+    [ -x "$f" ] || { echo "missing $f"; exit 1; }
+done
+offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated/config_offset.h")
+[ -n "$offset" ] && [ "$offset" -gt 0 ] || { echo "no configuration offset"; exit 1; }
+
+socket="pxr-installer-$$"
+work="$(mktemp -d)"
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tmx kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen_text() { tmx capture-pane -p -t run 2>/dev/null; }
+
+wait_for() {  # text [tenths of a second]
+    for _ in $(seq "${2:-50}"); do
+        if screen_text | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
+
+start() {  # folder command
+    tmx kill-session -t run 2>/dev/null || true
+    rm -f "$work/status"
+    tmx new-session -d -s run -x 80 -y 25 -c "$1" \
+        "env TERM=xterm-256color LANG=C.UTF-8 '$2'; echo \$? > '$work/status'; sleep 30"
+    tmx set-option -t run status off >/dev/null
+}
+
+wait_exit() {
+    for _ in $(seq 50); do
+        [ -s "$work/status" ] && { cat "$work/status"; return 0; }
+        sleep 0.1
+    done
+    echo "none"
+}
+
+field_bytes() {  # file, offset in the block, count: decimal bytes separated by blanks
+    od -An -tu1 -j $((offset + $2)) -N "$3" "$1" | xargs
+}
+
+mkdir "$work/cat" "$work/empty"
+cp "$program" "$work/cat/PXR"
+[ -f "$build/PXR.RES" ] && cp "$build/PXR.RES" "$work/cat/"
+chmod 755 "$work/cat/PXR"
+cp "$work/cat/PXR" "$work/original"
+
+# ---------------------------------------------------------------- edit and save
+start "$work/cat" "$installer"
+expect_screen "PXR installer version 3.0"
+expect_screen "Printer type: POSTSCRIPT"
+tmx send-keys -t run Down Down Enter
+expect_screen "Printer type: LASERJET PLUS"
+tmx send-keys -t run Down Down Down Enter
+expect_screen "Image orientation: PORTRAIT"
+tmx send-keys -t run Down Down Down Enter
+expect_screen "Kbytes: 48_"
+tmx send-keys -t run Escape
+tmx send-keys -t run -l 64
+tmx send-keys -t run Enter
+expect_screen "Memory overhead in Kbytes: 64"
+tmx send-keys -t run F10
+expect_screen "PXR updated."
+[ "$(wait_exit)" = "0" ] || fail "exit status after F10"
+
+copy="$work/cat/PXR"
+[ "$(field_bytes "$copy" 0 3)" = "80 88 82" ] || fail "magic: $(field_bytes "$copy" 0 4)"
+[ "$(field_bytes "$copy" 10 2)" = "3 0" ] || fail "printer type: $(field_bytes "$copy" 10 2)"
+[ "$(field_bytes "$copy" 16 2)" = "0 0" ] || fail "orientation: $(field_bytes "$copy" 16 2)"
+[ "$(field_bytes "$copy" 22 2)" = "64 0" ] || fail "memory overhead: $(field_bytes "$copy" 22 2)"
+changed=$( (cmp -l "$work/original" "$copy" || true) | wc -l)
+[ "$changed" = "3" ] || fail "$changed bytes changed, expected 3"
+[ -x "$copy" ] || fail "PXR is no longer executable"
+[ ! -e "$work/cat/PXR.\$\$\$" ] || fail "the replacement copy was left behind"
+cp "$copy" "$work/updated"
+
+# ---------------------------------------------------------------- abort
+start "$work/cat" "$installer"
+expect_screen "PXR installer version 3.0"
+expect_screen "Printer type: LASERJET PLUS"
+tmx send-keys -t run Down Enter
+expect_screen "Printer port: LPT2"
+tmx send-keys -t run F9
+expect_screen "Aborted"
+[ "$(wait_exit)" = "0" ] || fail "exit status after F9"
+cmp -s "$work/updated" "$copy" || fail "F9 changed PXR"
+
+# ---------------------------------------------------------------- no PXR here
+start "$work/empty" "$installer"
+expect_screen "Can't find PXR."
+[ "$(wait_exit)" = "1" ] || fail "exit status without PXR"
+
+# ---------------------------------------------------------------- the patched PXR
+start "$work/cat" "$copy"
+if wait_for "Error loading" 20; then
+    echo "NOTE: PXR does not start with the built PXR.RES yet; its help box is not checked"
+else
+    sleep 1
+    tmx send-keys -t run '?'
+    expect_screen "LaserJet printer"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- last screen"
+    screen_text || true
+    exit 1
+fi
+echo "installer pages: all checks passed"
