@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
 # Assembles PXR.RES with RESBOX: every piece tool writes its resource files into a folder,
 # then RESBOX adds the pieces in name order.
+#
+# Also assembles build/res/nodelay/PXR.RES, the same file with an INIT module that sets
+# eject_delay to 0 (for benchmarks and demos that should not wait after each page).
 set -euo pipefail
 build="$1"
 resbox="$2"
 shift 2
+
+# assemble PIECES_DIR OUTPUT: adds every piece of the folder, in name order, to a new OUTPUT.
+assemble() {
+  local pieces="$1" out="$2" work
+  work=$(dirname "$out")
+  mkdir -p "$work"
+  rm -f "$out"
+  shopt -s nullglob
+  for piece in "$pieces"/*.RES; do
+    (cd "$work" && "$resbox" "$(basename "$out")" /A "/F$piece" >/dev/null)
+  done
+  [ -f "$out" ] || : >"$out"
+}
+
 pieces="$build/res/pieces"
 rm -rf "$pieces"
 mkdir -p "$pieces"
 for tool in "$@"; do
   "$build/tools/$tool" "$pieces"
 done
-cd "$build/res"
-rm -f PXR.RES
-shopt -s nullglob
-for piece in "$pieces"/*.RES; do
-  "$resbox" PXR.RES /A "/F$piece" >/dev/null
-done
-[ -f PXR.RES ] || "$resbox" PXR.RES /A "/F$pieces/none" >/dev/null || true
-cp -f PXR.RES "$build/PXR.RES" 2>/dev/null || : >"$build/PXR.RES"
+assemble "$pieces" "$build/res/PXR.RES"
+cp -f "$build/res/PXR.RES" "$build/PXR.RES"
+
+if [ -x "$build/tools/mkpiece_modules" ]; then
+  nodelay="$build/res/nodelay"
+  rm -rf "$nodelay"
+  mkdir -p "$nodelay/pieces"
+  cp "$pieces"/*.RES "$nodelay/pieces"/ 2>/dev/null || true
+  "$build/tools/mkpiece_modules" --eject-delay 0 --init-only "$nodelay/pieces"
+  assemble "$nodelay/pieces" "$nodelay/PXR.RES"
+fi
