@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,34 @@ using testing::resource_file;
 using testing::screen_resource;
 using testing::text_resource;
 
+// Keys for the file selector, which flushes waiting keys before each scan: this keyboard never
+// reports a key as waiting, and ends the program with status 99 when the script runs out.
+class KeyScript : public Keyboard {
+  public:
+    bool key_waiting() override { return false; }
+    uint8_t read_key_byte() override {
+        if (bytes.empty()) {
+            throw ProgramExit{99};
+        }
+        uint8_t b = bytes.front();
+        bytes.pop_front();
+        return b;
+    }
+    void push(uint16_t key) {
+        if ((key & 0xFF) == 0) {
+            bytes.push_back(0);
+            bytes.push_back(static_cast<uint8_t>(key >> 8));
+        } else {
+            bytes.push_back(static_cast<uint8_t>(key));
+        }
+    }
+    std::deque<uint8_t> bytes;
+};
+
 class DriverTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        install_keys();
         reset_resources();
         reset_message_table();
         config() = default_config_block();
@@ -50,11 +76,24 @@ class DriverTest : public ::testing::Test {
         return -1;
     }
 
+    void install_keys() {
+        Platform p = platform();
+        p.keyboard = &keys;
+        set_platform(p);
+    }
+
+    // Leaves the file selector: Esc, then Y to confirm.
+    void push_leave_keys() {
+        keys.push(KEY_ESC);
+        keys.push('Y');
+    }
+
     void write_res(const std::vector<RawResource>& resources) {
         tp.write_host_file("PXR.RES", resource_file(resources));
     }
 
     TestPlatform tp;
+    KeyScript keys;
 };
 
 TEST_F(DriverTest, StartUpFailuresNameWhatIsMissing) {
@@ -110,6 +149,7 @@ TEST_F(DriverTest, NormalRunLeavesThroughTheExitScreen) {
     tp.write_host_file("IMAGES/A.TXT", "x");
     tp.files->change_directory("\\IMAGES");
     std::strcpy(config().program_path, "C:\\");
+    push_leave_keys();
     EXPECT_EQ(run(), 0);
     EXPECT_STREQ(start_directory, "C:\\IMAGES");
     EXPECT_STREQ(pattern_list, "*.GIF;*.PCX;");
@@ -127,9 +167,17 @@ TEST_F(DriverTest, StartDirectoryTextIsUsedAndTheUserComesBack) {
     std::string pics("D:\\PICS");
     pics.push_back('\0');
     tp.map_drive('D', tp.host_path("d-drive"));
+    install_keys();
     tp.write_host_file("d-drive/PICS/A.GIF", "x");
-    write_res({init_resource(), screen_resource(), text_resource(33, pics)});
+    write_res(
+        {init_resource(), screen_resource(), format_resource(0, "GIF"), text_resource(33, pics)});
+    // The selector lists D:\PICS: ".." first, then A.GIF, which D and Y delete.
+    keys.push(KEY_DOWN);
+    keys.push('D');
+    keys.push('Y');
+    push_leave_keys();
     EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(tp.read_host_file("d-drive/PICS/A.GIF").empty());
     EXPECT_STREQ(start_directory, "C:\\");
     std::string directory;
     EXPECT_EQ(tp.files->current_drive(), 2);
@@ -139,6 +187,7 @@ TEST_F(DriverTest, StartDirectoryTextIsUsedAndTheUserComesBack) {
 
 TEST_F(DriverTest, BreakAfterTheScreenIsKnownParksTheCursorAndGoesOn) {
     write_res({init_resource(), screen_resource()});
+    push_leave_keys();
     EXPECT_EQ(run(), 0);
     ASSERT_TRUE(tp.system.break_handler);
     console_set_cursor(5, 5);
@@ -149,6 +198,7 @@ TEST_F(DriverTest, BreakAfterTheScreenIsKnownParksTheCursorAndGoesOn) {
 
 TEST_F(DriverTest, FatalExitShowsTheMessageAfterTheExitScreen) {
     write_res({init_resource(), screen_resource()});
+    push_leave_keys();
     EXPECT_EQ(run(), 0);
     tp.system.stdout_text.clear();
     int status = -1;

@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
-# PXR with the built PXR.RES draws its screen and leaves through the exit screen: the
-# ownership notice on a cleared terminal, exit status 0.
+# PXR with the built PXR.RES draws its screen, survives a keyboard break, and leaves through
+# the exit screen (the ownership notice on a cleared terminal) with exit status 0.
 set -euo pipefail
-source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
+source "$PXR_SOURCE_DIR/tests/e2e/startup_lib.bash"
 build="$PXR_BUILD_DIR"
 dir="$E2E_WORK/run"
 mkdir -p "$dir"
 cp "$build/PXR" "$build/PXR.RES" "$dir/"
+printf 'GIF89a' >"$dir/SAMPLE.GIF"
 
 e2e_start "$dir" ./PXR
-# The file selector is left with Esc and Y; keys reaching a program that has already ended
-# go to the waiting shell command and change nothing.
-for _ in 1 2 3 4 5; do
-  [ -f "$E2E_WORK/status" ] && break
-  sleep 0.5
-  e2e_keys Escape
-  sleep 0.3
-  e2e_keys y
-done
+e2e_wait_for '\[ \? for help \]'
+e2e_wait_for 'SAMPLE\.GIF'
+
+# Ctrl-C once the screen is known only parks the cursor: the program goes on.
+e2e_keys C-c
+sleep 0.5
+[ ! -f "$E2E_WORK/status" ] || e2e_fail "a keyboard break ended the program"
+e2e_wait_for '\[ \? for help \]' 2
+
+e2e_keys Escape
+e2e_wait_for 'Hit Y to exit'
+e2e_keys y
 status=$(e2e_wait_exit)
 [ "$status" = 0 ] || e2e_fail "PXR ended with $status"
 e2e_wait_for '^Pixorel catalogue printer - \(c\) Pixorel developers'
+e2e_screen | grep -q 'for help' && e2e_fail "the exit screen was not cleared"
 echo "ok"
