@@ -1,6 +1,7 @@
 // Printer ports LPT1-LPT3 as host destinations (PXR_LPTn: a path, or |command).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,7 +9,17 @@
 
 namespace pxr {
 
+// How long the end of a job waits for a destination that takes no bytes before it gives up
+// the rest of the job, and for a print command to finish after its input has been closed
+// (a command still running then is collected later).
+struct HostPrinterTimeouts {
+    uint32_t drain_ms = 5000;
+    uint32_t command_exit_ms = 5000;
+};
+
 // start_directory: host directory where LPTn.PRN files go when PXR_LPTn is unset.
 std::unique_ptr<Printer> make_host_printer(const std::string& start_directory);
+std::unique_ptr<Printer> make_host_printer(const std::string& start_directory,
+                                           const HostPrinterTimeouts& timeouts);
 
 }  // namespace pxr
