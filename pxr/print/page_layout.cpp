@@ -1,5 +1,19 @@
-// Placeholder until this unit is built.
 #include "pxr/print/page_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/real_memory.h"
+#include "pxr/print/acquire.h"
+#include "pxr/print/laserjet.h"
+#include "pxr/print/postscript.h"
+#include "pxr/print/printer_port.h"
+#include "pxr/print/remap_dither.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/status_row.h"
+#include "pxr/store/line_store.h"
 
 namespace pxr {
 
@@ -7,11 +21,293 @@ uint16_t frame_width = 576, frame_height = 720;
 uint16_t frames_per_page = 0;
 uint16_t frame_positions[MAX_FRAMES][2] = {};
 uint16_t page_number = 0, images_printed = 0, frame_index = 0, page_has_content = 0;
-void set_frame_size() {}
-void layout_frames() {}
-uint16_t output_picture(ImageInfo&, const char*, uint16_t) {
-    return RESULT_NO_MEMORY;
+
+namespace {
+
+constexpr size_t DIRECTORY_LIMIT = 66;
+constexpr size_t LABEL_DIRECTORY_WIDTH = 32;
+
+bool postscript_printer() {
+    return config().printer_type == PRINTER_POSTSCRIPT;
 }
-void end_page(int) {}
+
+// The picture being printed: where, how large, and in which form.
+struct Picture {
+    uint16_t x = 0, y = 0;
+    uint16_t e = 0, n = 0;  // printed width and height in pixels
+    uint16_t row_bytes = 0;
+    bool postscript = false;
+    uint8_t* remap = nullptr;  // REMAP_POSTSCRIPT for 8-bit PostScript samples
+};
+
+// The dither method for a grey picture, or -1 when the printer halftones it itself.
+int dither_method_for_printer() {
+    uint16_t method = config().dither_method;
+    if (method == DITHER_BAYER) {
+        return DITHER_METHOD_BAYER;
+    }
+    if (method == DITHER_HALFTONE && postscript_printer()) {
+        return -1;
+    }
+    return DITHER_METHOD_DIFFUSION;
+}
+
+void begin_picture(const Picture& pic, const ImageInfo& info) {
+    if (pic.postscript) {
+        postscript_begin_picture(pic.x, pic.y, pic.e, pic.n, info.bits_per_pixel == 1 ? 1 : 8,
+                                 pic.remap);
+    } else {
+        laserjet_begin_picture(pic.x, pic.y);
+    }
+}
+
+void send_row(const Picture& pic, const uint8_t* row) {
+    if (pic.postscript) {
+        postscript_send_row(row, pic.row_bytes);
+    } else {
+        laserjet_send_row(row, pic.row_bytes);
+    }
+}
+
+// Sends the picture's rows; false when Esc (or Esc at a busy printer) abandoned it at row
+// *stopped_at.
+bool send_rows(const Picture& pic, uint8_t* white_row, uint16_t* stopped_at) {
+    show_progress(0, pic.n);
+    for (uint16_t y = 0; y < pic.n; ++y) {
+        show_progress(static_cast<uint16_t>(y + 1), 0);
+        if (escape_pressed()) {
+            *stopped_at = y;
+            return false;
+        }
+        const uint8_t* row = line_store_get(y);
+        send_row(pic, row != nullptr ? row : white_row);
+        if (printer_aborted) {
+            *stopped_at = static_cast<uint16_t>(y + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void add_frame_positions_laserjet(int columns, int rows) {
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            int k = i * columns + j;
+            int x =
+                (frame_width + 18) * j + 5 + (config().orientation == ORIENT_LANDSCAPE ? 412 : 0);
+            frame_positions[k][0] = static_cast<uint16_t>(x);
+            frame_positions[k][1] = static_cast<uint16_t>((frame_height + 52) * i + 5);
+        }
+    }
+}
+
+void add_frame_positions_postscript(int columns, int rows) {
+    double step_x = (frame_width + 24) / DOTS_PER_POINT;
+    double step_y = (frame_height + 60) / DOTS_PER_POINT;
+    double left = config().orientation == ORIENT_LANDSCAPE ? 96.0 : 0.0;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            int k = i * columns + j;
+            frame_positions[k][0] = static_cast<uint16_t>(step_x * j + 20.0 + left);
+            frame_positions[k][1] = static_cast<uint16_t>(785.0 - step_y * (i + 1));
+        }
+    }
+}
+
+void eject_countdown() {
+    uint16_t delay = config().eject_delay;
+    scroll_status_area();
+    for (uint16_t i = 0; i < delay; ++i) {
+        show_status_text(format_message(48, static_cast<unsigned>(delay - i)).c_str());
+        platform().system->delay_ms(1000);
+    }
+}
+
+}  // namespace
+
+void set_frame_size() {
+    if (config().orientation == ORIENT_LANDSCAPE) {
+        frame_width = 640;
+        frame_height = 480;
+    } else {
+        frame_width = 576;
+        frame_height = 720;
+    }
+}
+
+void layout_frames() {
+    int columns, rows;
+    bool postscript = postscript_printer();
+    if (postscript) {
+        columns = 2400 / (frame_width + 24);
+        rows = 3150 / (frame_height + 60);
+    } else {
+        columns = 2400 / (frame_width + 18);
+        rows = 3150 / (frame_height + 52);
+    }
+    while (columns * rows > MAX_FRAMES) {
+        --rows;
+    }
+    frames_per_page = static_cast<uint16_t>(columns * rows);
+    if (postscript) {
+        add_frame_positions_postscript(columns, rows);
+    } else {
+        add_frame_positions_laserjet(columns, rows);
+    }
+}
+
+std::string colours_text(uint16_t bits) {
+    if (bits > 8) {
+        return message_text(47);
+    }
+    return std::to_string(1u << bits);
+}
+
+std::string volume_label() {
+    std::string label = message_text(43);
+    DosFiles* files = platform().files;
+    char pattern[16];
+    std::snprintf(pattern, sizeof pattern, "%c:\\*.*", 'A' + files->current_drive());
+    DosFindResult found;
+    uint32_t search = 0;
+    bool more = files->find_first(pattern, ATTR_VOLUME, &found, &search);
+    while (more) {
+        if ((found.attributes & ATTR_VOLUME) != 0) {
+            label.clear();
+            for (const char* c = found.file_name; *c != '\0'; ++c) {
+                if (*c != '.') {
+                    label.push_back(*c);
+                }
+            }
+            break;
+        }
+        more = files->find_next(search, &found);
+    }
+    if (search != 0) {
+        files->find_close(search);
+    }
+    return label;
+}
+
+std::string directory_text(bool postscript) {
+    DosFiles* files = platform().files;
+    int drive = files->current_drive();
+    std::string directory;
+    files->current_directory(drive, &directory);
+    std::string full = std::string(1, static_cast<char>('A' + drive)) + ":\\" + directory;
+    full.resize(std::min(full.size(), DIRECTORY_LIMIT));
+    std::string text;
+    for (char c : full) {
+        if (text.size() >= DIRECTORY_LIMIT) {
+            break;
+        }
+        text.push_back(c);
+        if (postscript && c == '\\') {
+            text.push_back('\\');
+        }
+    }
+    text.resize(std::min(text.size(), DIRECTORY_LIMIT));
+    if (text.size() > LABEL_DIRECTORY_WIDTH) {
+        text.resize(LABEL_DIRECTORY_WIDTH);
+        text.replace(LABEL_DIRECTORY_WIDTH - 3, 3, "...");
+    }
+    return text;
+}
+
+PictureLabels picture_labels(const char* file_name) {
+    PictureLabels labels;
+    labels.file_name = file_name;
+    labels.detailed = config().detailed_names == 1;
+    if (!labels.detailed) {
+        return labels;
+    }
+    labels.width = image_width;
+    labels.height = image_height;
+    labels.colours = colours_text(image_bits);
+    labels.colours_word = message_text(46);
+    labels.vol_word = message_text(44);
+    labels.volume = volume_label();
+    labels.directory = directory_text(postscript_printer());
+    return labels;
+}
+
+uint16_t output_picture(ImageInfo& info, const char* file_name, uint16_t total) {
+    printer_aborted = false;
+    Picture pic;
+    pic.postscript = postscript_printer();
+    pic.x = frame_positions[frame_index][0];
+    pic.y = frame_positions[frame_index][1];
+    if (info.bits_per_pixel > 1) {
+        int method = dither_method_for_printer();
+        if (method >= 0) {
+            uint16_t r = dither_image(info, static_cast<uint16_t>(method), file_name);
+            if (r != RESULT_OK) {
+                return r;
+            }
+        }
+    }
+    pic.e = std::min(info.width, frame_width);
+    pic.n = std::min(info.height, frame_height);
+    pic.row_bytes = info.bits_per_pixel == 1 ? static_cast<uint16_t>((pic.e + 7) / 8) : pic.e;
+    if (pic.postscript && info.bits_per_pixel > 1) {
+        pic.remap = load_remap_table(REMAP_POSTSCRIPT);
+        if (pic.remap == nullptr) {
+            return RESULT_NO_MEMORY;
+        }
+    }
+    uint8_t* white_row = far_alloc(std::max<uint16_t>(pic.row_bytes, 1));
+    if (white_row == nullptr) {
+        far_free(pic.remap);
+        return RESULT_NO_MEMORY;
+    }
+    std::fill(white_row, white_row + pic.row_bytes, uint8_t{0xFF});
+    begin_picture(pic, info);
+    show_status_text(format_message(28, file_name, static_cast<unsigned>(images_printed + 1),
+                                    static_cast<unsigned>(total),
+                                    static_cast<unsigned>(page_number + 1))
+                         .c_str());
+    uint16_t stopped_at = 0;
+    bool complete = send_rows(pic, white_row, &stopped_at);
+    if (!complete && pic.postscript) {
+        postscript_finish_white(static_cast<uint16_t>(pic.n - stopped_at), pic.row_bytes);
+    }
+    far_free(white_row);
+    if (complete) {
+        PictureLabels labels = picture_labels(file_name);
+        if (pic.postscript) {
+            postscript_end_picture(pic.x, pic.y, labels);
+        } else {
+            laserjet_end_picture(pic.x, pic.y, labels);
+        }
+    }
+    far_free(pic.remap);
+    if (!complete || printer_aborted) {
+        return RESULT_ABORTED;
+    }
+    ++frame_index;
+    ++page_has_content;
+    if (frame_index >= frames_per_page) {
+        end_page(1);
+    }
+    return RESULT_OK;
+}
+
+void end_page(int wait) {
+    ++page_number;
+    frame_index = 0;
+    if (page_has_content == 0) {
+        return;
+    }
+    printer_aborted = false;
+    if (postscript_printer()) {
+        postscript_end_page(page_number);
+    } else {
+        laserjet_end_page(page_number);
+    }
+    page_has_content = 0;
+    if (wait == 1) {
+        eject_countdown();
+    }
+}
 
 }  // namespace pxr

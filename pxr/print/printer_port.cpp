@@ -1,11 +1,50 @@
-// Placeholder until this unit is built.
 #include "pxr/print/printer_port.h"
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "pxr/startup/config_block.h"
 
 namespace pxr {
 
 bool printer_aborted = false;
-void printer_put_byte(uint8_t) {}
-void printer_put_string(const char*) {}
-void printer_put_bytes(const uint8_t*, uint32_t) {}
+uint32_t printer_job_bytes = 0;
+
+bool escape_pressed() {
+    return key_waiting() && read_key() == KEY_ESC;
+}
+
+void printer_put_byte(uint8_t b) {
+    if (printer_aborted) {
+        return;
+    }
+    Printer* printer = platform().printer;
+    uint16_t port = config().printer_port;
+    while ((printer->status(port) & PRINTER_NOT_BUSY) == 0) {
+        if (escape_pressed()) {
+            printer_aborted = true;
+            return;
+        }
+    }
+    printer->put(port, b);
+    ++printer_job_bytes;
+}
+
+void printer_put_string(const char* text) {
+    for (; *text != '\0'; ++text) {
+        printer_put_byte(static_cast<uint8_t>(*text));
+    }
+}
+
+void printer_put_bytes(const uint8_t* data, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        printer_put_byte(data[i]);
+    }
+}
+
+void printer_end_job() {
+    platform().printer->end_job();
+    printer_job_bytes = 0;
+    printer_aborted = false;
+}
 
 }  // namespace pxr

@@ -1,0 +1,116 @@
+#include "pxr/print/laserjet.h"
+
+#include <gtest/gtest.h>
+
+#include "pxr/print/acquire.h"
+#include "pxr/print/print_test_support.h"
+#include "pxr/print/printer_port.h"
+#include "pxr/startup/message_table.h"
+
+namespace pxr {
+namespace {
+
+using testing_support::PrintBench;
+using testing_support::read_pcl;
+
+std::string esc(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        out += c == '~' ? '\x1b' : c;
+    }
+    return out;
+}
+
+std::string rule(int x, int y, int w, int h) {
+    return esc("~*p" + std::to_string(x) + "X~*p" + std::to_string(y) + "Y~*c" + std::to_string(w) +
+               "A~*c" + std::to_string(h) + "B~*c100G~*c2P");
+}
+
+TEST(LaserJetTest, PortraitFrameAtFiveFiveIsRuledFromThreeThreeTo582By726) {
+    PrintBench bench;
+    laserjet_draw_frame(5, 5, 5 + 576, 5 + 720);
+    EXPECT_EQ(bench.printed(), rule(3, 3, 580, 1) + rule(3, 726, 580, 1) + rule(3, 3, 1, 724) +
+                                   rule(582, 3, 1, 724));
+    auto doc = read_pcl(bench.printed());
+    ASSERT_EQ(doc.errors, std::vector<std::string>{});
+    const auto& page = doc.unfinished;
+    for (int x = 3; x <= 582; ++x) {
+        ASSERT_TRUE(page.black(x, 3) && page.black(x, 726)) << x;
+    }
+    for (int y = 3; y <= 726; ++y) {
+        ASSERT_TRUE(page.black(3, y) && page.black(582, y)) << y;
+    }
+    EXPECT_FALSE(page.black(2, 3) || page.black(583, 3) || page.black(4, 4) || page.black(3, 727));
+}
+
+TEST(LaserJetTest, RowsAreSentInvertedWithTheirByteCount) {
+    PrintBench bench;
+    uint8_t row[13] = {0xFF, 0x00, 0x0F, 0xA5, 0, 0, 0, 0, 0, 0, 0, 0, 0xAF};
+    laserjet_send_row(row, 13);
+    std::string expected = esc("~*b13W");
+    for (uint8_t b : row) {
+        expected.push_back(static_cast<char>(~b & 0xFF));
+    }
+    EXPECT_EQ(bench.printed(), expected);
+    EXPECT_EQ(static_cast<uint8_t>(bench.printed().back()), 0x50);  // white padding goes out as 0
+}
+
+TEST(LaserJetTest, PageEndStrikesThePageNumberTwiceWhenAskedThenResets) {
+    struct Case {
+        uint16_t page_numbers;
+        uint16_t page;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {1, 3, esc("~&l0O~(8X~*p2325x3085YP3~*p2327x3085YP3~E")},
+        {0, 3, esc("~E")},
+    };
+    for (const auto& c : cases) {
+        PrintBench bench;
+        config().page_numbers = c.page_numbers;
+        laserjet_end_page(c.page);
+        EXPECT_EQ(bench.printed(), c.expected) << c.page_numbers;
+    }
+}
+
+TEST(LaserJetTest, FontDownloadSendsTheResourceBetweenNumberAndPermanentCommands) {
+    PrintBench bench({{"LJFT", 1, std::string("font\0bytes", 10)}});
+    if (!bench.resources_ready()) {
+        GTEST_SKIP() << "resource file access not available";
+    }
+    download_fonts();
+    EXPECT_EQ(bench.printed(), esc("~*c0F~*c8D") + std::string("font\0bytes", 10) + esc("~*c5F"));
+}
+
+TEST(LaserJetTest, FontDownloadSendsNothingWithoutTheFontOrForPostScript) {
+    {
+        PrintBench bench({{"LJFT", 2, "other"}});
+        download_fonts();
+        EXPECT_EQ(bench.printed(), "");
+    }
+    {
+        PrintBench bench({{"LJFT", 1, "font"}});
+        config().printer_type = PRINTER_POSTSCRIPT;
+        download_fonts();
+        EXPECT_EQ(bench.printed(), "");
+    }
+}
+
+TEST(LaserJetTest, LabelLinesInBothForms) {
+    PictureLabels labels{true, "CAT.GIF", 320, 200, "256", "colours", "Vol", "PHOTOS", "C:\\PICS"};
+    {
+        PrintBench bench;
+        laserjet_labels(5, 5, labels);
+        EXPECT_EQ(bench.printed(), esc("~&l0O~(8X~*p5x745YCAT.GIF - 320 by 200 - 256 colours"
+                                       "~*p5x769YVol: PHOTOS - C:\\PICS"));
+    }
+    {
+        PrintBench bench;
+        labels.detailed = false;
+        laserjet_labels(599, 777, labels);
+        EXPECT_EQ(bench.printed(), esc("~(sp10h12vsb3T~*p599x1535YCAT.GIF"));
+    }
+}
+
+}  // namespace
+}  // namespace pxr

@@ -1,0 +1,152 @@
+#include "pxr/print/postscript.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "pxr/print/printer_port.h"
+#include "pxr/startup/config_block.h"
+
+namespace pxr {
+
+const char POSTSCRIPT_JOB_HEADER[] = "%!PS-Adobe-3.0\r\n%%Creator: Pixorel catalogue printer\r\n";
+
+namespace {
+
+// Picture state: the remap table for 8-bit samples and the bytes on the current text line.
+const uint8_t* sample_remap = nullptr;
+int bytes_on_line = 0;
+
+void put_formatted(const char* format, unsigned a, unsigned b, unsigned c) {
+    char text[200];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    printer_put_string(text);
+}
+
+void put_point(const char* verb, double x, double y) {
+    std::string text = postscript_number(x) + " " + postscript_number(y) + " " + verb + "\r\n";
+    printer_put_string(text.c_str());
+}
+
+void put_hex_byte(uint8_t b) {
+    static const char digits[] = "0123456789ABCDEF";
+    printer_put_byte(static_cast<uint8_t>(digits[b >> 4]));
+    printer_put_byte(static_cast<uint8_t>(digits[b & 0x0F]));
+    if (++bytes_on_line == HEX_PAIRS_PER_LINE) {
+        printer_put_string("\r\n");
+        bytes_on_line = 0;
+    }
+}
+
+void put_show(unsigned x, unsigned y, const std::string& text) {
+    char place[40];
+    std::snprintf(place, sizeof place, "%u %u moveto (", x, y);
+    printer_put_string(place);
+    printer_put_string(text.c_str());
+    printer_put_string(") show\n");
+}
+
+}  // namespace
+
+std::string postscript_number(double value) {
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
+}
+
+std::string postscript_escape(const std::string& text, bool backslashes_doubled) {
+    std::string out;
+    for (char c : text) {
+        if (c == '(' || c == ')' || (c == '\\' && !backslashes_doubled)) {
+            out.push_back('\\');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
+                              uint16_t bits_per_sample, const uint8_t* remap) {
+    if (printer_job_bytes == 0) {
+        printer_put_string(POSTSCRIPT_JOB_HEADER);
+    }
+    unsigned row_bytes = bits_per_sample == 1 ? (e + 7u) / 8u : e;
+    put_formatted("\r\ngsave\r\n/picstr %u string def\r\n", row_bytes, 0, 0);
+    put_formatted("/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
+    put_formatted("[%u 0 0 %u neg 0 %u]\r\n", e, n, n);
+    printer_put_string("{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n");
+    double v = n < frame_height ? (frame_height - n) / DOTS_PER_POINT : 0.0;
+    std::string place = std::to_string(x) + " " + postscript_number(y + v) + " translate " +
+                        postscript_number(e / DOTS_PER_POINT) + " " +
+                        postscript_number(n / DOTS_PER_POINT) + " scale\r\ndopic\r\n";
+    printer_put_string(place.c_str());
+    sample_remap = bits_per_sample == 8 ? remap : nullptr;
+    bytes_on_line = 0;
+}
+
+void postscript_send_row(const uint8_t* row, uint16_t row_bytes) {
+    for (uint16_t i = 0; i < row_bytes; ++i) {
+        put_hex_byte(sample_remap != nullptr ? sample_remap[row[i]] : row[i]);
+    }
+}
+
+void postscript_finish_white(uint16_t rows_left, uint16_t row_bytes) {
+    for (uint32_t i = 0; i < uint32_t{rows_left} * row_bytes; ++i) {
+        put_hex_byte(0xFF);
+    }
+    postscript_close_picture();
+}
+
+void postscript_close_picture() {
+    printer_put_string("\r\ngrestore\r\n");
+    sample_remap = nullptr;
+}
+
+void postscript_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
+    printer_put_string("\r\n.1 setlinewidth 0 setgray newpath\r\n");
+    put_point("moveto", x0, y0);
+    put_point("lineto", x1 + 0.96, y0);
+    put_point("lineto", x1 + 0.96, y1);
+    put_point("lineto", x0, y1);
+    put_point("lineto", x0, y0);
+    printer_put_string("closepath stroke\r\n");
+}
+
+void postscript_labels(uint16_t x, uint16_t y, const PictureLabels& labels) {
+    std::string name = postscript_escape(labels.file_name, false);
+    if (labels.detailed) {
+        printer_put_string("\r\n/Helvetica findfont 6 scalefont setfont\r\n");
+        printer_put_string("0 setgray\r\n");
+        put_show(x, y - 6u,
+                 name + " - " + std::to_string(labels.width) + " by " +
+                     std::to_string(labels.height) + " - " +
+                     postscript_escape(labels.colours, false) + " " +
+                     postscript_escape(labels.colours_word, false));
+        put_show(x, y - 12u,
+                 postscript_escape(labels.vol_word, false) + ": " +
+                     postscript_escape(labels.volume, false) + " - " +
+                     postscript_escape(labels.directory, true));
+    } else {
+        printer_put_string("\r\n/Courier findfont 12 scalefont setfont\r\n");
+        printer_put_string("0 setgray\r\n");
+        put_show(x, y - 9u, name);
+    }
+}
+
+void postscript_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
+    postscript_close_picture();
+    auto x1 = static_cast<uint16_t>(x + static_cast<unsigned>(frame_width / DOTS_PER_POINT));
+    auto y1 = static_cast<uint16_t>(y + static_cast<unsigned>(frame_height / DOTS_PER_POINT));
+    postscript_draw_frame(x, y, x1, y1);
+    postscript_labels(x, y, labels);
+}
+
+void postscript_end_page(uint16_t page) {
+    if (config().page_numbers == 1) {
+        printer_put_string("/Helvetica-Bold findfont 6 scalefont setfont\r\n");
+        printer_put_string("0 setgray\r\n");
+        put_formatted("%u %u moveto (P%u) show\n", 560, 16, page);
+    }
+    printer_put_string("\r\nshowpage\r\n");
+}
+
+}  // namespace pxr

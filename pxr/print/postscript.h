@@ -1,0 +1,36 @@
+// PostScript forms of the picture, frame, label and page-end steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pxr/print/page_layout.h"
+
+namespace pxr {
+
+constexpr int HEX_PAIRS_PER_LINE = 17;
+
+// The first bytes of every PostScript job, so that spoolers recognise it.
+extern const char POSTSCRIPT_JOB_HEADER[];
+
+// A number with six decimals, whatever the locale.
+std::string postscript_number(double value);
+// A label text for a PostScript string: "(", ")" and, unless its backslashes are already
+// doubled, "\" get a backslash in front.
+std::string postscript_escape(const std::string& text, bool backslashes_doubled);
+
+// Picture of e x n samples of bits_per_sample (1 or 8) with its bottom-left frame corner at
+// (x, y) points; remap is REMAP_POSTSCRIPT for 8-bit samples, null for 1-bit ones.
+void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
+                              uint16_t bits_per_sample, const uint8_t* remap);
+void postscript_send_row(const uint8_t* row, uint16_t row_bytes);
+// After an abandoned picture: the rows not sent become white and the picture is closed, so
+// that what follows is read as program text again.
+void postscript_finish_white(uint16_t rows_left, uint16_t row_bytes);
+void postscript_close_picture();
+void postscript_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels);
+void postscript_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+void postscript_labels(uint16_t x, uint16_t y, const PictureLabels& labels);
+void postscript_end_page(uint16_t page);
+
+}  // namespace pxr

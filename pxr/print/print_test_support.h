@@ -1,0 +1,96 @@
+// Shared fixtures of the printing tests: a test platform with a PXR.RES of chosen data
+// resources, a frame-sized picture in the line store, and a reader that rebuilds PCL output
+// into page bitmaps.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/testing/test_platform.h"
+#include "pxr/print/format_module.h"
+#include "pxr/startup/config_block.h"
+
+namespace pxr::testing_support {
+
+struct TestResource {
+    std::string type;
+    uint32_t number;
+    std::string data;
+};
+
+// 256 bytes where byte g is g.
+std::string identity_table();
+
+// The bytes of a resource file holding the resources, in order.
+std::string resource_file_bytes(const std::vector<TestResource>& resources);
+
+// A test platform whose PXR.RES (drive C:) holds the given resources and is open as
+// resource_handle; config() is reset to LaserJet, portrait, no details, port 0.
+class PrintBench {
+  public:
+    explicit PrintBench(const std::vector<TestResource>& resources = default_resources());
+    ~PrintBench();
+    PrintBench(const PrintBench&) = delete;
+    PrintBench& operator=(const PrintBench&) = delete;
+
+    static std::vector<TestResource> default_resources();  // identity RMAP 1 to 3
+
+    // True when the resource file could be opened (the units below are in place).
+    bool resources_ready() const { return resource_ready_; }
+    // Allocates the line store for line_count lines of line_bytes; false when it cannot.
+    bool allocate_store(uint16_t line_bytes, uint16_t line_count);
+    void put_line(uint16_t index, const std::vector<uint8_t>& line);
+    std::vector<uint8_t> get_line(uint16_t index, uint16_t count);
+
+    std::string printed() const { return tp.printer.bytes(0); }
+
+    TestPlatform tp;
+
+  private:
+    ConfigBlock saved_config_;
+    bool resource_ready_ = false;
+    bool store_allocated_ = false;
+};
+
+// A rebuilt PCL page: black dots of 2400 x 3150 and the texts placed on it.
+struct PclText {
+    int x, y;
+    std::string text;
+    int font;  // primary font number selected, -1 for the fixed-pitch internal font
+};
+
+struct PclPage {
+    static constexpr int WIDTH = 2400;
+    static constexpr int HEIGHT = 3150;
+    std::vector<uint8_t> dots = std::vector<uint8_t>(WIDTH * HEIGHT, 0);
+    std::vector<PclText> texts;
+    bool black(int x, int y) const {
+        return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT && dots[y * WIDTH + x] != 0;
+    }
+};
+
+struct PclGlyph {
+    int left = 0, top = 0, width = 0, height = 0, delta_x = 0;
+    std::vector<uint8_t> rows;  // (width + 7) / 8 bytes per row
+};
+
+struct PclFont {
+    std::string descriptor;
+    std::map<int, PclGlyph> glyphs;
+    bool permanent = false;
+};
+
+struct PclDocument {
+    std::vector<PclPage> pages;  // ended by a printer reset
+    PclPage unfinished;          // drawn after the last reset
+    bool unfinished_has_content = false;
+    std::map<int, PclFont> fonts;  // downloaded soft fonts by number
+    std::vector<std::string> errors;
+};
+
+PclDocument read_pcl(const std::string& bytes);
+
+}  // namespace pxr::testing_support
