@@ -76,10 +76,6 @@ int list_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void*) 
     return 1;
 }
 
-std::string bounded_description(const ResFileHeader& header) {
-    return std::string(header.description, strnlen(header.description, sizeof header.description));
-}
-
 }  // namespace
 
 // A note is read only from the resource's own bytes: a resource too short for its note
@@ -109,7 +105,7 @@ void list_resources(const ResboxOptions& options) {
         res_close(handle);
         return;
     }
-    resbox_print("Description: %s\n", bounded_description(header).c_str());
+    resbox_print("Description: %s\n", description_text(header).c_str());
     resbox_print("%u resource(s)\n", header.resource_count);
     resbox_print("_____________________\n");
     res_enumerate(handle, list_visitor, nullptr);

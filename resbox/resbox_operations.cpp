@@ -16,10 +16,6 @@ constexpr int DELETE_FAILED_STATUS = 255;
 const char* const ADD_DESCRIPTION = "Resource file created by RESBOX";
 const char* const EXTRACT_DESCRIPTION = "Extracted resource";
 
-std::string bounded_description(const ResFileHeader& header) {
-    return std::string(header.description, strnlen(header.description, sizeof header.description));
-}
-
 // Opens a resource file or reports that it cannot; 0 then.
 uint16_t open_reporting(const std::string& path) {
     uint16_t handle = res_open(path.c_str());
@@ -56,7 +52,7 @@ bool build_compacted_copy(const ResboxOptions& options, const std::string& temp_
     ResFileHeader header;
     if (!res_read_header(&header, main)) {
         resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
-    } else if (!res_create(temp_name.c_str(), bounded_description(header).c_str())) {
+    } else if (!res_create(temp_name.c_str(), description_text(header).c_str())) {
         resbox_print("Error creating %s\n", temp_name.c_str());
     } else if (uint16_t temp = open_reporting(temp_name); temp != 0) {
         complete = delete_and_copy(options, main, temp);

@@ -30,4 +30,8 @@ std::string type_text(const char type[4]) {
     return copy;
 }
 
+std::string description_text(const ResFileHeader& header) {
+    return std::string(header.description, strnlen(header.description, sizeof header.description));
+}
+
 }  // namespace pxr

@@ -3,11 +3,15 @@
 
 #include <string>
 
+#include "common/resfile.h"
+
 namespace pxr {
 
 // printf-style text to standard output.
 void resbox_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A resource type as "%4.4s" shows it: at most four bytes, ending at a zero byte.
 std::string type_text(const char type[4]);
+// The description of a file header, ending at its zero or at the end of the field.
+std::string description_text(const ResFileHeader& header);
 
 }  // namespace pxr
