@@ -61,7 +61,6 @@ field_bytes() {  # file, offset in the block, count: decimal bytes separated by 
 
 mkdir "$work/cat" "$work/empty"
 cp "$program" "$work/cat/PXR"
-[ -f "$build/PXR.RES" ] && cp "$build/PXR.RES" "$work/cat/"
 chmod 755 "$work/cat/PXR"
 cp "$work/cat/PXR" "$work/original"
 
@@ -111,14 +110,23 @@ expect_screen "Can't find PXR."
 [ "$(wait_exit)" = "1" ] || fail "exit status without PXR"
 
 # ---------------------------------------------------------------- the patched PXR
-start "$work/cat" "$copy"
-if wait_for "Error loading" 20; then
-    echo "NOTE: PXR does not start with the built PXR.RES yet; its help box is not checked"
-else
+# The unchanged program names the PostScript printer of the stored defaults, the patched one
+# the LaserJet printer.
+help_names() {  # program copy, expected printer line, folder to run it in
+    mkdir "$work/$3"
+    cp "$1" "$work/$3/PXR"
+    [ -f "$build/PXR.RES" ] && cp "$build/PXR.RES" "$work/$3/"
+    start "$work/$3" "$work/$3/PXR"
+    if wait_for "Error loading" 20; then
+        echo "NOTE: PXR does not start with the built PXR.RES; its help box is not checked"
+        return
+    fi
     sleep 1
     tmx send-keys -t run '?'
-    expect_screen "LaserJet printer"
-fi
+    expect_screen "$2"
+}
+help_names "$work/original" "PostScript printer" run_original
+help_names "$work/updated" "LaserJet printer" run_updated
 
 if [ "$failures" -ne 0 ]; then
     echo "--- last screen"
