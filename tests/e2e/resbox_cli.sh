@@ -107,6 +107,19 @@ Error opening NOWHERE.RES" -- nowhere /D /TTEXT /N1
 check short-type 10 "$banner
 Resource type must have four characters: /TAB" -- pics /TAB /E
 
+# Host names that are not short names are reached by their alias or by their own name.
+mkdir "Long Folder Name"
+cp want.res "Long Folder Name/two pieces.res"
+listing_of_two="Description: Test pictures
+2 resource(s)
+_____________________
+Rsrc 0000 - type:TEXT - nmbr:000000001 - 00005 bytes 
+Rsrc 0001 - type:IFMT - nmbr:000000004 - 00010 bytes Error reading data"
+check alias 0 "$banner
+$listing_of_two" -- 'LONGFO~1\TWOPIE~1.RES' /L
+check long-name 0 "$banner
+$listing_of_two" -- 'long folder name\two pieces.res' /L
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
