@@ -201,6 +201,9 @@ TEST_F(HostFilesTest, SearchResultsCarryThePackedDateAndTime) {
 TEST_F(HostFilesTest, OffLineDrivesCallTheHandlerAndFailWithError2) {
     tp.map_drive('A', tp.host_path("floppy"));
     fs::remove(tp.host_path("floppy"));
+    tp.map_drive('E', tp.host_path("not-a-folder"));
+    fs::remove(tp.host_path("not-a-folder"));
+    tp.write_host_file("not-a-folder", "a file where the drive's folder should be");
     std::vector<int> calls;
     files().set_critical_error_handler([&](int drive, bool disk) {
         EXPECT_TRUE(disk);
@@ -215,12 +218,13 @@ TEST_F(HostFilesTest, OffLineDrivesCallTheHandlerAndFailWithError2) {
     EXPECT_FALSE(files().find_first("A:\\*.*", ATTR_DIRECTORY, &found, &id));
     std::string dir;
     EXPECT_FALSE(files().current_directory(0, &dir));
-    EXPECT_EQ(calls, (std::vector<int>{0, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(files().open_file("E:X", OPEN_READ), 0);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 0, 1, 0, 0, 4}));
 
     CriticalErrorHandler previous = files().set_critical_error_handler(nullptr);
     EXPECT_TRUE(previous);
     EXPECT_EQ(files().create_file("A:NEW"), 0) << "no handler: the request just fails";
-    EXPECT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls.size(), 7u);
 }
 
 TEST_F(HostFilesTest, RenameNeverReplacesAndStaysOnOneDrive) {
