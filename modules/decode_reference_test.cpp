@@ -13,12 +13,13 @@ namespace {
 using namespace testing_images;
 
 struct ReferenceCase {
-    const char* name;    // test name
-    const char* file;    // DOS name in the test drive
-    const char* make;    // shell command; {} stands for the host path
-    const char* module;  // built-in module id
-    uint16_t bits;       // expected bits_per_pixel
-    int tolerance;       // largest per-channel difference accepted
+    const char* name;             // test name
+    const char* file;             // DOS name in the test drive
+    const char* make;             // shell command; {} stands for the host path
+    const char* module;           // built-in module id
+    uint16_t bits;                // expected bits_per_pixel
+    int tolerance;                // largest per-channel difference accepted
+    bool graphicsmagick = false;  // the reference decoder
 };
 
 std::string with_path(std::string command, const std::string& path) {
@@ -36,7 +37,7 @@ TEST_P(ReferenceTest, DeliversImageMagickPixels) {
     auto files = ensure_files(tp.root());
     std::string path = tp.host_path(c.file);
     ASSERT_TRUE(run(with_path(c.make, path))) << c.make;
-    std::vector<uint8_t> expected = reference_rgb(path);
+    std::vector<uint8_t> expected = reference_rgb(path, c.graphicsmagick);
     ASSERT_FALSE(expected.empty());
 
     Decoded d = decode_with(c.module, c.file);
@@ -118,6 +119,75 @@ const ReferenceCase JPEG_CASES[] = {
     {"Netpbm", "NP.JPG", "convert rose: ppm:- | pnmtojpeg > {}", "JPEG", 24, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Jpeg, ReferenceTest, ::testing::ValuesIn(JPEG_CASES), case_name);
+
+const ReferenceCase PCX_CASES[] = {
+    {"Rgb", "RGB.PCX", "convert rose: -type TrueColor {}", "PCX", 24, 0},
+    {"Palette256", "P256.PCX", "convert rose: -colors 200 -type Palette {}", "PCX", 8, 0},
+    {"MonoAsRgb", "MONO.PCX", "convert rose: -monochrome {}", "PCX", 24, 0},
+    {"Netpbm16Planes", "EGA.PCX", "convert rose: -colors 16 ppm:- | ppmtopcx -planes 4 > {}", "PCX",
+     4, 0},
+    {"NetpbmPacked", "PACK.PCX", "convert rose: -colors 4 ppm:- | ppmtopcx -packed > {}", "PCX", 2,
+     0},
+    {"NetpbmMono", "NPM.PCX", "convert rose: -monochrome pbm:- | ppmtopcx > {}", "PCX", 1, 0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Pcx, ReferenceTest, ::testing::ValuesIn(PCX_CASES), case_name);
+
+// This ImageMagick writes and reads TGA origins upside down; files come from netpbm and
+// GraphicsMagick, which follow the format, and GraphicsMagick is the reference.
+const ReferenceCase TGA_CASES[] = {
+    {"TrueColour", "RGB.TGA", "convert rose: ppm:- | ppmtotga -rgb -norle > {}", "TGA", 24, 0,
+     true},
+    {"TrueColourRle", "RLE.TGA", "convert wizard: ppm:- | ppmtotga -rgb > {}", "TGA", 24, 0, true},
+    {"Mapped", "MAP.TGA", "convert rose: -colors 100 ppm:- | ppmtotga -cmap -norle > {}", "TGA", 8,
+     0, true},
+    {"MappedRle", "MAPR.TGA", "convert wizard: -colors 100 ppm:- | ppmtotga -cmap > {}", "TGA", 8,
+     0, true},
+    {"Grey", "GREY.TGA", "convert rose: -colorspace Gray pgm:- | ppmtotga -mono -norle > {}", "TGA",
+     8, 0, true},
+    {"GreyRle", "GREYR.TGA", "convert wizard: -colorspace Gray pgm:- | ppmtotga -mono > {}", "TGA",
+     8, 0, true},
+    {"GraphicsMagick", "GM.TGA", "gm convert rose: {}", "TGA", 24, 0, true},
+    {"GraphicsMagickMapped", "GMM.TGA", "gm convert logo: {}", "TGA", 8, 0, true},
+    {"Alpha", "ALPHA.TGA",
+     "convert rose: -alpha set -channel A -fx 'i/w' +channel PNG32:- | gm convert - {}", "TGA", 24,
+     1, true},
+};
+INSTANTIATE_TEST_SUITE_P(Tga, ReferenceTest, ::testing::ValuesIn(TGA_CASES), case_name);
+
+const ReferenceCase PNM_CASES[] = {
+    {"RawPpm", "RAW.PPM", "convert rose: {}", "PNM", 24, 0},
+    {"PlainPpm", "PLAIN.PPM", "convert rose: -compress None {}", "PNM", 24, 0},
+    {"RawPgm", "RAW.PGM", "convert rose: -colorspace Gray {}", "PNM", 8, 0},
+    {"PlainPgm", "PLAIN.PGM", "convert rose: -colorspace Gray -compress None {}", "PNM", 8, 0},
+    {"RawPbm", "RAW.PBM", "convert rose: -monochrome {}", "PNM", 1, 0},
+    {"PlainPbm", "PLAIN.PBM", "convert rose: -monochrome -compress None {}", "PNM", 1, 0},
+    {"Ppm16", "WIDE.PPM", "convert rose: -depth 16 {}", "PNM", 24, 1},
+    {"Pgm16Plain", "WIDE.PGM", "convert rose: -colorspace Gray -depth 16 -compress None {}", "PNM",
+     8, 1},
+    {"OddMaxval", "ODD.PGM", "convert rose: -colorspace Gray pgm:- | pamdepth 1000 > {}", "PNM", 8,
+     1},
+    {"Comments", "NOTE.PPM", "convert rose: -comment 'made for a test' {}", "PNM", 24, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Pnm, ReferenceTest, ::testing::ValuesIn(PNM_CASES), case_name);
+
+const ReferenceCase TIFF_CASES[] = {
+    {"Rgb", "RGB.TIF", "convert rose: -compress None {}", "TIFF", 24, 0},
+    {"RgbLzw", "LZW.TIF", "convert wizard: -type TrueColor -compress LZW {}", "TIFF", 24, 0},
+    {"RgbTiled", "TILED.TIF", "convert wizard: -define tiff:tile-geometry=64x64 {}", "TIFF", 24, 0},
+    {"Palette", "PAL.TIF", "convert rose: -colors 100 -type Palette {}", "TIFF", 8, 1},
+    {"Grey", "GREY.TIF", "convert rose: -colorspace Gray -type Grayscale {}", "TIFF", 8, 0},
+    {"Grey16", "GREY16.TIF", "convert rose: -colorspace Gray -type Grayscale -depth 16 {}", "TIFF",
+     8, 1},
+    {"Fax", "FAX.TIF", "convert rose: -monochrome -compress Group4 {}", "TIFF", 1, 0},
+    {"MinIsWhite", "MIW.TIF", "convert rose: -monochrome pbm:- | pnmtotiff -miniswhite > {}",
+     "TIFF", 1, 0},
+    {"Alpha", "ALPHA.TIF", "convert rose: -alpha set -channel A -fx 'i/w' +channel {}", "TIFF", 24,
+     1},
+    {"Rgb16", "RGB16.TIF", "convert rose: -depth 16 {}", "TIFF", 24, 1},
+    {"Cmyk", "CMYK.TIF", "convert rose: -colorspace CMYK {}", "TIFF", 24, 2},
+    {"JpegInside", "JPEG.TIF", "convert wizard: -compress JPEG {}", "TIFF", 24, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Tiff, ReferenceTest, ::testing::ValuesIn(TIFF_CASES), case_name);
 
 }  // namespace
 }  // namespace pxr

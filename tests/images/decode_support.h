@@ -178,12 +178,16 @@ inline void write_bytes(const std::string& path, const std::vector<uint8_t>& byt
               static_cast<std::streamsize>(bytes.size()));
 }
 
-// ImageMagick's decoding of the first picture of a file, over white, as 8-bit RGB.
-inline std::vector<uint8_t> reference_rgb(const std::string& host_path) {
+// ImageMagick's decoding of the first picture of a file, over white, as 8-bit RGB; or
+// GraphicsMagick's, for the files that this ImageMagick misreads (TGA origins, 1-bit PCX).
+inline std::vector<uint8_t> reference_rgb(const std::string& host_path,
+                                          bool graphicsmagick = false) {
     std::string out = host_path + ".ref.rgb";
-    std::string command = "convert '" + host_path +
-                          "[0]' -background white -alpha remove -alpha off -depth 8 'rgb:" + out +
-                          "'";
+    std::string command =
+        graphicsmagick
+            ? "gm convert '" + host_path + "' -background white -flatten -depth 8 'rgb:" + out + "'"
+            : "convert '" + host_path +
+                  "[0]' -background white -alpha remove -alpha off -depth 8 'rgb:" + out + "'";
     if (!run(command)) {
         return {};
     }

@@ -1,0 +1,254 @@
+// TIFF decoding through libtiff, reading through the byte source. One-sample strip images of
+// 1 to 8 bits (black or white is zero, or a palette) and 16-bit grey are read scan line by
+// scan line and keep their form; everything else goes through libtiff's RGBA reader in bands
+// of lines, alpha composited over white.
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstring>
+
+#include "modules/decode_formats.h"
+#include "platform/real_memory.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr tmsize_t MAX_TIFF_ALLOCATION = 64 << 20;
+constexpr uint32_t BAND_BYTES = 1u << 20;
+
+tmsize_t read_proc(thandle_t handle, void* buffer, tmsize_t size) {
+    auto* source = static_cast<ByteSource*>(handle);
+    return size > 0 && size <= 0x7FFFFFFF ? source->read(buffer, static_cast<uint32_t>(size)) : 0;
+}
+
+tmsize_t write_proc(thandle_t, void*, tmsize_t) {
+    return -1;
+}
+
+toff_t seek_proc(thandle_t handle, toff_t offset, int whence) {
+    auto* source = static_cast<ByteSource*>(handle);
+    uint64_t base = whence == SEEK_CUR   ? source->position()
+                    : whence == SEEK_END ? source->size()
+                                         : 0;
+    uint64_t target = base + offset;
+    if (target > 0xFFFFFFFFu || !source->seek(static_cast<uint32_t>(target))) {
+        return static_cast<toff_t>(-1);
+    }
+    return target;
+}
+
+int close_proc(thandle_t) {
+    return 0;
+}
+
+toff_t size_proc(thandle_t handle) {
+    return static_cast<ByteSource*>(handle)->size();
+}
+
+int map_proc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void unmap_proc(thandle_t, void*, toff_t) {}
+
+// Messages are not shown: a failure is reported as a file error by the caller.
+int quiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+TIFF* open_tiff(ByteSource& source) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) {
+        return nullptr;
+    }
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, MAX_TIFF_ALLOCATION);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+    TIFF* tif = TIFFClientOpenExt("image", "rm", &source, read_proc, write_proc, seek_proc,
+                                  close_proc, size_proc, map_proc, unmap_proc, options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+struct TiffForm {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0;
+    bool scanlines = false;  // read with TIFFReadScanline
+    uint8_t palette[256 * 3] = {};
+    uint32_t colours = 0;
+};
+
+// Colour maps are 16-bit; a few old writers stored 8-bit values.
+void read_colour_map(TIFF* tif, TiffForm& f) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    f.colours = 1u << f.bits;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        f.scanlines = false;
+        return;
+    }
+    bool eight_bit = true;
+    for (uint32_t i = 0; i < f.colours; ++i) {
+        eight_bit = eight_bit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    }
+    auto narrow = [eight_bit](uint32_t v) {
+        return static_cast<uint8_t>(eight_bit ? v : (v * 255 + 32767) / 65535);
+    };
+    for (uint32_t i = 0; i < f.colours; ++i) {
+        f.palette[3 * i] = narrow(red[i]);
+        f.palette[3 * i + 1] = narrow(green[i]);
+        f.palette[3 * i + 2] = narrow(blue[i]);
+    }
+}
+
+bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric) ||
+        !image_size_ok(f.width, f.height)) {
+        return false;
+    }
+    bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
+    bool small = f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
+    f.scanlines =
+        f.samples == 1 && !TIFFIsTiled(tif) &&
+        ((grey && (small || f.bits == 16)) || (f.photometric == PHOTOMETRIC_PALETTE && small));
+    if (f.scanlines && f.photometric == PHOTOMETRIC_PALETTE) {
+        read_colour_map(tif, f);
+    }
+    if (f.scanlines && f.photometric == PHOTOMETRIC_PALETTE) {
+        set_palette_image(info, f.width, f.height, f.palette, f.colours, f.bits);
+    } else if (f.scanlines && f.bits == 1) {
+        static const uint8_t BLACK_WHITE[6] = {0, 0, 0, 255, 255, 255};
+        f.colours = 2;
+        set_palette_image(info, f.width, f.height, BLACK_WHITE, 2, 1);
+    } else if (f.scanlines) {
+        set_grey_image(info, f.width, f.height);
+    } else {
+        char message[1024];
+        if (!TIFFRGBAImageOK(tif, message)) {
+            return false;
+        }
+        set_rgb_image(info, f.width, f.height);
+    }
+    return true;
+}
+
+// One scan line into palette indexes (1-bit: 1 = white) or grey levels.
+void convert_scanline(const TiffForm& f, const uint8_t* raw, uint8_t* out) {
+    bool inverted = f.photometric == PHOTOMETRIC_MINISWHITE;
+    bool grey = f.photometric != PHOTOMETRIC_PALETTE;
+    if (f.bits == 16) {
+        const auto* wide = reinterpret_cast<const uint16_t*>(raw);
+        for (uint32_t x = 0; x < f.width; ++x) {
+            uint32_t v = (wide[x] * 255u + 32767) / 65535;
+            out[x] = static_cast<uint8_t>(inverted ? 255 - v : v);
+        }
+        return;
+    }
+    uint32_t per_byte = 8 / f.bits, mask = (1u << f.bits) - 1;
+    for (uint32_t x = 0; x < f.width; ++x) {
+        uint32_t v = (raw[x / per_byte] >> (8 - f.bits * (x % per_byte + 1))) & mask;
+        v = grey && inverted ? mask - v : v;
+        out[x] = static_cast<uint8_t>(grey && f.bits > 1 ? v * 255 / mask : v);
+    }
+}
+
+uint16_t read_scanlines(TIFF* tif, const TiffForm& f, LineOutput& out) {
+    tmsize_t size = TIFFScanlineSize(tif);
+    if (size <= 0 ||
+        size < static_cast<tmsize_t>((static_cast<uint64_t>(f.width) * f.bits + 7) / 8)) {
+        return RESULT_FILE_ERROR;
+    }
+    uint8_t* raw = far_alloc(static_cast<uint32_t>(size));
+    if (raw == nullptr) {
+        return RESULT_NO_MEMORY;
+    }
+    uint16_t result = RESULT_OK;
+    for (uint32_t y = 0; y < f.height && result == RESULT_OK; ++y) {
+        if (TIFFReadScanline(tif, raw, y, 0) < 0) {
+            result = RESULT_FILE_ERROR;
+            break;
+        }
+        convert_scanline(f, raw, out.pixels());
+        result = out.emit(static_cast<uint16_t>(y));
+    }
+    far_free(raw);
+    return result;
+}
+
+// libtiff's RGBA pixels carry premultiplied alpha: over white, each channel gains 255 - a.
+void convert_rgba(const uint32_t* raster, uint32_t width, uint8_t* out) {
+    for (uint32_t x = 0; x < width; ++x, out += 3) {
+        uint32_t p = raster[x], lift = 255 - TIFFGetA(p);
+        uint32_t c[3] = {TIFFGetR(p) + lift, TIFFGetG(p) + lift, TIFFGetB(p) + lift};
+        for (int i = 0; i < 3; ++i) {
+            out[i] = static_cast<uint8_t>(c[i] > 255 ? 255 : c[i]);
+        }
+    }
+}
+
+uint16_t read_rgba_bands(TIFFRGBAImage& image, const TiffForm& f, PictureBuffer& band,
+                         uint32_t band_rows, LineOutput& out) {
+    for (uint32_t y = 0; y < f.height; y += band_rows) {
+        uint32_t rows = f.height - y < band_rows ? f.height - y : band_rows;
+        image.row_offset = static_cast<int>(y);
+        image.col_offset = 0;
+        auto* raster = reinterpret_cast<uint32_t*>(band.row(0));
+        if (!TIFFRGBAImageGet(&image, raster, f.width, rows)) {
+            return RESULT_FILE_ERROR;
+        }
+        for (uint32_t i = 0; i < rows; ++i) {
+            convert_rgba(raster + static_cast<size_t>(i) * f.width, f.width, out.pixels());
+            uint16_t result = out.emit(static_cast<uint16_t>(y + i));
+            if (result != RESULT_OK) {
+                return result;
+            }
+        }
+    }
+    return RESULT_OK;
+}
+
+uint16_t read_rgba(TIFF* tif, const TiffForm& f, LineOutput& out) {
+    uint32_t band_rows = BAND_BYTES / (f.width * 4);
+    band_rows = band_rows < 1 ? 1 : band_rows > f.height ? f.height : band_rows;
+    PictureBuffer band;
+    if (!band.allocate(f.width * 4, band_rows)) {
+        return RESULT_NO_MEMORY;
+    }
+    TIFFRGBAImage image;
+    char message[1024];
+    if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
+        return RESULT_FILE_ERROR;
+    }
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    uint16_t result = read_rgba_bands(image, f, band, band_rows, out);
+    TIFFRGBAImageEnd(&image);
+    return result;
+}
+
+}  // namespace
+
+uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback) {
+    TIFF* tif = open_tiff(source);
+    if (tif == nullptr) {
+        return RESULT_FILE_ERROR;
+    }
+    TiffForm f;
+    uint16_t result = RESULT_OK;
+    if (!describe(tif, f, info)) {
+        result = RESULT_FILE_ERROR;
+    } else if (callback != nullptr) {
+        LineOutput out(*info, callback,
+                       f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0);
+        result = !out.ready()  ? RESULT_NO_MEMORY
+                 : f.scanlines ? read_scanlines(tif, f, out)
+                               : read_rgba(tif, f, out);
+    }
+    TIFFClose(tif);
+    return result;
+}
+
+}  // namespace pxr
