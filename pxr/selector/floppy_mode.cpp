@@ -1,13 +1,123 @@
-// Placeholder until this unit is built.
 #include "pxr/selector/floppy_mode.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/platform.h"
+#include "platform/real_memory.h"
+#include "pxr/print/print_job.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/driver.h"
+#include "pxr/startup/message_table.h"
+#include "pxr/startup/resources.h"
 
 namespace pxr {
 
-uint16_t floppy_mode() {
-    return ACTION_OK;
+namespace {
+
+constexpr int BOX_COLUMN = 26;
+constexpr int BOX_ROW = 10;
+constexpr int SAVED_WIDTH = 30;
+constexpr int SAVED_HEIGHT = 7;
+
+std::vector<std::string> patterns() {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* p = pattern_list; *p != '\0'; ++p) {
+        if (*p == ';') {
+            if (!item.empty()) {
+                items.push_back(item);
+            }
+            item.clear();
+        } else {
+            item.push_back(*p);
+        }
+    }
+    if (!item.empty()) {
+        items.push_back(item);
+    }
+    return items;
 }
-void disk_change_beep() {}
+
+// Shows a box over saved cells, waits for one key and puts the cells back.
+uint16_t ask_in_box(int entry, char drive_letter) {
+    uint8_t* saved = save_screen_rect(BOX_COLUMN, BOX_ROW, SAVED_WIDTH, SAVED_HEIGHT);
+    draw_message_box(entry, drive_letter);
+    if (entry == 50) {
+        disk_change_beep();
+    }
+    flush_keys();
+    uint16_t key = read_key();
+    if (saved != nullptr) {
+        restore_screen_rect(BOX_COLUMN, BOX_ROW, saved);
+        far_free(saved);
+    }
+    return key;
+}
+
+// Prints every image of the current directory of this disk; returns the last status.
+uint16_t print_disk(const std::vector<std::string>& items, uint16_t count,
+                    uint16_t* images_so_far) {
+    auto* list = reinterpret_cast<FileEntry*>(far_alloc((count + 1u) * sizeof(FileEntry)));
+    if (list == nullptr) {
+        return ACTION_OK;
+    }
+    FileEntry* end = list;
+    for (const std::string& item : items) {
+        end = collect_matches(end, item.c_str(), 0);
+    }
+    auto found = static_cast<uint32_t>(end - list);
+    sort_entries(list, found);
+    *images_so_far = static_cast<uint16_t>(*images_so_far + count);
+    uint16_t status = ACTION_OK;
+    for (uint32_t i = 0; i < found && status == ACTION_OK; ++i) {
+        status = print_file(list[i], *images_so_far);
+    }
+    far_free(list);
+    return status;
+}
+
+}  // namespace
+
+void disk_change_beep() {
+    if (config().floppy_beep != 1) {
+        return;
+    }
+    System& system = *platform().system;
+    system.sound(660);
+    system.delay_ms(150);
+    system.sound(524);
+    system.delay_ms(75);
+    system.nosound();
+}
+
+uint16_t floppy_mode() {
+    std::vector<std::string> items = patterns();
+    uint16_t images_so_far = 0;
+    uint16_t status = ACTION_OK;
+    uint16_t key = 0;
+    do {
+        unload_format_modules();
+        auto drive_letter = static_cast<char>('A' + platform().files->current_drive());
+        key = ask_in_box(50, drive_letter);
+        if (key == KEY_ESC) {
+            break;
+        }
+        draw_message_box(38);
+        uint32_t count = 0;
+        for (const std::string& item : items) {
+            count += count_matches(item.c_str(), 0);
+        }
+        if (count == 0) {
+            key = ask_in_box(51, drive_letter);
+        } else {
+            status = print_disk(items, static_cast<uint16_t>(count), &images_so_far);
+        }
+    } while (key != KEY_ESC && status == ACTION_OK);
+    return status;
+}
 
 }  // namespace pxr
