@@ -1,0 +1,57 @@
+# Shared helpers for end-to-end tests that drive a program in a real terminal under tmux.
+# A test sources this file, calls e2e_start with a command, then e2e_keys / e2e_wait_for /
+# e2e_screen, and the trap removes the session and the work folder whatever happens.
+
+E2E_SESSION="pxr-e2e-$$-$RANDOM"
+E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/pxr-e2e-XXXXXX")"
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
+
+e2e_cleanup() {
+  tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  e2e_screen >&2 || true
+  exit 1
+}
+
+# e2e_start DIR COMMAND...: runs COMMAND in DIR in an 80 x 25 terminal; its exit status is
+# written to $E2E_WORK/status when it ends.
+e2e_start() {
+  local dir="$1"
+  shift
+  local cmd
+  printf -v cmd '%q ' "$@"
+  tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
+    "env TERM=xterm-256color $cmd; echo \$? > '$E2E_WORK/status'; sleep 30"
+}
+
+e2e_screen() { tmux capture-pane -p -t "$E2E_SESSION"; }
+
+# e2e_keys KEY...: tmux key names (F1, Up, Escape, Enter) or literal text with -l.
+e2e_keys() { tmux send-keys -t "$E2E_SESSION" "$@"; }
+
+# e2e_wait_for REGEX [SECONDS]: waits until the screen matches.
+e2e_wait_for() {
+  local pattern="$1" limit="${2:-$E2E_TIMEOUT}" waited=0
+  while ! e2e_screen | grep -Eq -- "$pattern"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 5)) ] || e2e_fail "screen never showed /$pattern/"
+  done
+}
+
+# e2e_wait_exit [SECONDS]: waits for the program to end and prints its exit status.
+e2e_wait_exit() {
+  local limit="${1:-$E2E_TIMEOUT}" waited=0
+  while [ ! -f "$E2E_WORK/status" ]; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 5)) ] || e2e_fail "program did not end"
+  done
+  cat "$E2E_WORK/status"
+}
