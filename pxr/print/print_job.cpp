@@ -3,6 +3,7 @@
 #include "common/console.h"
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
+#include "pxr/print/laserjet.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/selector/file_entry.h"
@@ -16,9 +17,6 @@
 namespace pxr {
 
 uint16_t fonts_downloaded = 0;
-
-void download_fonts();
-void printer_end_job();
 
 namespace {
 

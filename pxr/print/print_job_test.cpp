@@ -1,0 +1,275 @@
+// The print job and floppy mode over the headless console: print runs, per-file reporting,
+// result bits, and the disk loop of floppy mode over a drive whose contents change.
+#include "pxr/print/print_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/print/print_test_support.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/selector/floppy_mode.h"
+#include "pxr/startup/driver.h"
+#include "pxr/startup/resources.h"
+#include "pxr/startup/startup_fixture.h"
+
+namespace pxr {
+namespace {
+
+using testing_support::PrintBench;
+using testing_support::TestResource;
+
+// Keys from a list; a hook may run just before key i is read (to swap a disk, say).
+class HookKeyboard : public Keyboard {
+  public:
+    bool key_waiting() override { return pending_second_ || (!keys.empty() && waiting); }
+    uint8_t read_key_byte() override {
+        if (pending_second_) {
+            pending_second_ = false;
+            return second_;
+        }
+        auto hook = hooks.find(read_count);
+        if (hook != hooks.end()) {
+            hook->second();
+        }
+        ++read_count;
+        uint16_t key = KEY_ESC;
+        if (!keys.empty()) {
+            key = keys.front();
+            keys.pop_front();
+        }
+        if ((key & 0xFF) == 0) {
+            pending_second_ = true;
+            second_ = static_cast<uint8_t>(key >> 8);
+            return 0;
+        }
+        return static_cast<uint8_t>(key);
+    }
+
+    std::deque<uint16_t> keys;
+    std::map<int, std::function<void()>> hooks;
+    int read_count = 0;
+    bool waiting = false;  // whether key_waiting reports the keys
+
+  private:
+    bool pending_second_ = false;
+    uint8_t second_ = 0;
+};
+
+TestResource as_test_resource(const testing::RawResource& r) {
+    return {r.type, r.number, std::string(r.data.begin(), r.data.end())};
+}
+
+// A 24-bit BMP of w x h pixels in one grey level.
+std::string grey_bmp(int w, int h, uint8_t level) {
+    int row = (w * 3 + 3) & ~3;
+    auto le = [](std::string& s, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) {
+            s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    std::string s = "BM";
+    le(s, 54 + row * h, 4);
+    le(s, 0, 4);
+    le(s, 54, 4);
+    le(s, 40, 4);
+    le(s, w, 4);
+    le(s, h, 4);
+    le(s, 1, 2);
+    le(s, 24, 2);
+    le(s, 0, 4);
+    le(s, row * h, 4);
+    le(s, 2835, 4);
+    le(s, 2835, 4);
+    le(s, 0, 4);
+    le(s, 0, 4);
+    s.append(static_cast<size_t>(row * h), static_cast<char>(level));
+    return s;
+}
+
+FileEntry entry_for(const char* name, uint8_t attributes = 0) {
+    FileEntry e{};
+    std::strncpy(e.file_name, name, sizeof e.file_name - 1);
+    e.attributes = attributes;
+    set_entry_label(e);
+    return e;
+}
+
+int count_of(const std::string& haystack, const std::string& needle) {
+    int n = 0;
+    for (size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+class PrintJobTest : public ::testing::Test {
+  protected:
+    PrintJobTest()
+        : bench_([] {
+              std::vector<TestResource> r = PrintBench::default_resources();
+              r.push_back(as_test_resource(testing::format_resource(0, "BMP", "BMP")));
+              // Registered under its low 16 bits, found by none: no module for XYZ files.
+              r.push_back(as_test_resource(testing::format_resource(70000, "XYZ", "BMP")));
+              return r;
+          }()) {
+        format_count = 0;
+        res_enumerate(resource_handle, startup_visitor, nullptr);
+        std::strcpy(pattern_list, "*.BMP;");
+        Platform p = platform();
+        p.keyboard = &keys_;
+        set_platform(p);
+        config().printer_type = PRINTER_POSTSCRIPT;
+        config().dither_method = DITHER_DIFFUSION;
+        config().floppy_beep = 1;
+    }
+    ~PrintJobTest() override {
+        unload_format_modules();
+        format_count = 0;
+        pattern_list[0] = '\0';
+    }
+
+    std::string row(int r) { return bench_.tp.display.row_text(r); }
+
+    PrintBench bench_;
+    HookKeyboard keys_;
+};
+
+TEST_F(PrintJobTest, KeyZeroDrawsTheMainFrameAndEndsTheRunsPage) {
+    ASSERT_TRUE(bench_.resources_ready());
+    EXPECT_EQ(file_action(FileEntry{}, 0, 0), ACTION_DONE);
+    EXPECT_NE(row(21).find("3.0"), std::string::npos);
+    EXPECT_EQ(row(22).substr(0, 13), " F1 to print ");
+
+    bench_.tp.write_host_file("ONE.BMP", grey_bmp(40, 30, 128));
+    EXPECT_EQ(file_action(entry_for("ONE.BMP"), KEY_F1, 1), ACTION_OK);
+    EXPECT_NE(row(22).find("Successful print ONE.BMP"), std::string::npos);
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 0);
+    int jobs = bench_.tp.printer.jobs_ended();
+
+    EXPECT_EQ(file_action(FileEntry{}, 0, 0), ACTION_DONE);
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
+    EXPECT_GT(bench_.tp.printer.jobs_ended(), jobs);
+    EXPECT_EQ(page_number, 0);
+}
+
+TEST_F(PrintJobTest, ResultsOfEachKindOfFile) {
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.write_host_file("GOOD.BMP", grey_bmp(20, 20, 40));
+    bench_.tp.write_host_file("BAD.BMP", "BMnot really a bitmap");
+    bench_.tp.write_host_file("NONE.XYZ", grey_bmp(20, 20, 40));
+    struct Case {
+        const char* name;
+        uint8_t attributes;
+        uint16_t key;
+        uint16_t count;
+        uint16_t result;
+        const char* status;  // row 22 starts with this (after a blank), or null: unchanged
+    };
+    const Case cases[] = {
+        {"NONE.XYZ", 0, KEY_F1, 2, ACTION_OK, "Format resource error NONE.XYZ"},
+        {"GOOD.BMP", 0, KEY_F1, 2, ACTION_OK, "Successful print GOOD.BMP \xC4 image 1 of 2"},
+        {"BAD.BMP", 0, KEY_F1, 2, ACTION_OK, "File format error while reading BAD.BMP"},
+        {"SUBDIR", ATTR_DIRECTORY, KEY_F1, 2, ACTION_OK, nullptr},
+        {"GOOD.BMP", 0, KEY_F1, 0, ACTION_OK, nullptr},
+        {"GOOD.BMP", 0, KEY_F4, 0, ACTION_OK, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string before = row(22);
+        EXPECT_EQ(file_action(entry_for(c.name, c.attributes), c.key, c.count), c.result) << c.name;
+        if (c.status != nullptr) {
+            EXPECT_EQ(row(22).substr(1, std::strlen(c.status)), c.status) << c.name;
+        } else {
+            EXPECT_EQ(row(22), before) << c.name;
+        }
+    }
+    EXPECT_EQ(images_printed, 1);
+    EXPECT_EQ(frame_index, 1);
+}
+
+TEST_F(PrintJobTest, EscWaitingAfterAFileStopsTheWalk) {
+    file_action(FileEntry{}, 0, 0);
+    keys_.waiting = true;
+    keys_.keys = {KEY_ESC};
+    EXPECT_EQ(file_action(entry_for("SUBDIR", ATTR_DIRECTORY), KEY_F1, 1), ACTION_OK | ACTION_STOP);
+}
+
+TEST_F(PrintJobTest, EscDuringDecodingStopsWithAnError) {
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.write_host_file("BIG.BMP", grey_bmp(64, 64, 90));
+    keys_.waiting = true;
+    keys_.keys = {KEY_ESC};
+    EXPECT_EQ(file_action(entry_for("BIG.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
+    EXPECT_EQ(row(22).substr(1, 24), "Aborting read in BIG.BMP");
+    EXPECT_EQ(images_printed, 0);
+    EXPECT_EQ(frame_index, 0);
+}
+
+TEST_F(PrintJobTest, FloppyModeEscAtTheFirstPromptPrintsNothing) {
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.write_host_file("ONE.BMP", grey_bmp(20, 20, 40));
+    keys_.keys = {KEY_ESC};
+    EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
+    EXPECT_EQ(images_printed, 0);
+    EXPECT_EQ(bench_.tp.system.tones, (std::vector<uint16_t>{660, 524, 0}));
+}
+
+TEST_F(PrintJobTest, FloppyModeCataloguesDiskAfterDiskOntoTheSamePages) {
+    namespace fs = std::filesystem;
+    std::string disk = bench_.tp.host_path("DISK");
+    fs::create_directories(disk);
+    ASSERT_TRUE(platform().files->change_directory("C:\\DISK").ok);
+    auto put = [&](const std::string& name, uint8_t level) {
+        bench_.tp.write_host_file("DISK/" + name, grey_bmp(30, 20, level));
+    };
+    auto empty_disk = [&] {
+        for (const auto& f : fs::directory_iterator(disk)) {
+            fs::remove(f.path());
+        }
+    };
+    file_action(FileEntry{}, 0, 0);
+    put("B.BMP", 60);
+    put("A.BMP", 200);
+    // Prompt 1: Enter prints two images. Prompt 2 (another disk, none): Enter, then the
+    // no-images box: Enter. Prompt 3 (a disk with one): Enter. Prompt 4: Esc.
+    keys_.keys = {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ESC};
+    keys_.hooks[1] = empty_disk;
+    keys_.hooks[3] = [&] { put("C.BMP", 120); };
+    bool saw_no_images = false;
+    keys_.hooks[2] = [&] {
+        saw_no_images = row(11).find("There are no images") != std::string::npos;
+    };
+
+    EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
+    EXPECT_TRUE(saw_no_images);
+    EXPECT_EQ(images_printed, 3);
+    EXPECT_EQ(frame_index, 3);
+    EXPECT_EQ(keys_.read_count, 5);
+    EXPECT_EQ(count_of(bench_.printed(), "dopic\r\n"), 3);
+    EXPECT_NE(row(22).find("Successful print C.BMP \xC4 image 3 of 3 on page 1"),
+              std::string::npos);
+}
+
+TEST_F(PrintJobTest, FloppyModeEndsAtAFileThatFails) {
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.write_host_file("A.BMP", "BM damaged");
+    bench_.tp.write_host_file("B.BMP", grey_bmp(20, 20, 40));
+    config().floppy_beep = 0;
+    keys_.keys = {KEY_ENTER, KEY_ESC};
+    // The damaged file is a format error: passed over, the run goes on with B.BMP.
+    EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
+    EXPECT_EQ(images_printed, 1);
+    EXPECT_TRUE(bench_.tp.system.tones.empty());
+}
+
+}  // namespace
+}  // namespace pxr
