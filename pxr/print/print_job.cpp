@@ -116,7 +116,9 @@ uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count) {
         download_fonts();
         result = floppy_mode();
     }
-    if (key_waiting() && read_key() == KEY_ESC) {
+    // Esc typed during the work stops a walk over tagged files. The run-start call's result
+    // is ignored by the selector, so it leaves typed-ahead keys where they are.
+    if (key != 0 && key_waiting() && read_key() == KEY_ESC) {
         result |= ACTION_STOP;
     }
     return result;

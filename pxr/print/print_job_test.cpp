@@ -203,6 +203,13 @@ TEST_F(PrintJobTest, EscWaitingAfterAFileStopsTheWalk) {
     EXPECT_EQ(file_action(entry_for("SUBDIR", ATTR_DIRECTORY), KEY_F1, 1), ACTION_OK | ACTION_STOP);
 }
 
+TEST_F(PrintJobTest, TheRunStartLeavesTypedAheadKeysAlone) {
+    keys_.waiting = true;
+    keys_.keys = {KEY_PGDN};
+    EXPECT_EQ(file_action(FileEntry{}, 0, 0), ACTION_DONE);
+    EXPECT_EQ(keys_.keys.size(), 1u);
+}
+
 TEST_F(PrintJobTest, EscDuringDecodingStopsWithAnError) {
     file_action(FileEntry{}, 0, 0);
     bench_.tp.write_host_file("BIG.BMP", grey_bmp(64, 64, 90));

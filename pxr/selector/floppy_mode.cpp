@@ -67,7 +67,7 @@ uint16_t print_disk(const std::vector<std::string>& items, uint16_t count,
     }
     FileEntry* end = list;
     for (const std::string& item : items) {
-        end = collect_matches(end, item.c_str(), 0);
+        end = collect_matches(end, list + count, item.c_str(), 0);
     }
     auto found = static_cast<uint32_t>(end - list);
     sort_entries(list, found);
