@@ -1,6 +1,8 @@
 // The shared fixtures of the printing tests (no tests of its own).
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "common/console.h"
 #include "common/resfile.h"
@@ -39,6 +41,23 @@ std::string resource_file_bytes(const std::vector<TestResource>& resources) {
         out.push_back(static_cast<char>(r.data.size() & 0xFF));
         out.push_back(static_cast<char>((r.data.size() >> 8) & 0xFF));
         out += r.data;
+    }
+    return out;
+}
+
+std::vector<TestResource> built_resources() {
+    std::ifstream in(std::string(PXR_BUILD_DIR) + "/PXR.RES", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<TestResource> out;
+    size_t at = RES_HEADER_SIZE;
+    while (at + RES_ENTRY_HEADER_SIZE <= bytes.size()) {
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
+        uint32_t number =
+            byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
+        uint32_t size = byte(at + 8) | byte(at + 9) << 8;
+        out.push_back(
+            {bytes.substr(at, 4), number, bytes.substr(at + RES_ENTRY_HEADER_SIZE, size)});
+        at += RES_ENTRY_HEADER_SIZE + size;
     }
     return out;
 }

@@ -27,6 +27,9 @@ std::string identity_table();
 // The bytes of a resource file holding the resources, in order.
 std::string resource_file_bytes(const std::vector<TestResource>& resources);
 
+// The resources of the PXR.RES that the build assembled.
+std::vector<TestResource> built_resources();
+
 // A test platform whose PXR.RES (drive C:) holds the given resources and is open as
 // resource_handle; config() is reset to LaserJet, portrait, no details, port 0.
 class PrintBench {

@@ -1,0 +1,220 @@
+// PostScript pages as a printer shows them: the program's output is rendered by Ghostscript
+// at 72 x 4.16 dots per inch, where one picture sample is one device pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pxr/print/acquire.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/print/postscript.h"
+#include "pxr/print/print_test_support.h"
+#include "pxr/print/printer_port.h"
+
+namespace pxr {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::PrintBench;
+
+constexpr double RESOLUTION = 72 * DOTS_PER_POINT;
+constexpr int PAGE_HEIGHT_PIXELS = 3295;  // 792 points at that resolution, rounded
+
+struct Pgm {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool black(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && pixels[y * width + x] < 128;
+    }
+};
+
+Pgm read_pgm(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Pgm pgm;
+    std::string magic, line;
+    in >> magic;
+    in.get();
+    while (in.peek() == '#') {
+        std::getline(in, line);
+    }
+    int maxval = 0;
+    in >> pgm.width >> pgm.height >> maxval;
+    in.get();
+    pgm.pixels.resize(static_cast<size_t>(pgm.width) * pgm.height);
+    in.read(reinterpret_cast<char*>(pgm.pixels.data()),
+            static_cast<std::streamsize>(pgm.pixels.size()));
+    return pgm;
+}
+
+// Renders the PostScript text; one image per page, in page order.
+std::vector<Pgm> render(const std::string& postscript, const std::string& name) {
+    fs::path dir = fs::path(PXR_BUILD_DIR) / "ps_render" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "job.ps", std::ios::binary) << postscript;
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" +
+                          postscript_number(RESOLUTION) +
+                          " -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
+                          " -sOutputFile=" +
+                          (dir / "page%02d.pgm").string() + " " + (dir / "job.ps").string() +
+                          " > " + (dir / "gs.log").string() + " 2>&1";
+    std::vector<Pgm> pages;
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "Ghostscript failed; see " << (dir / "gs.log");
+        return pages;
+    }
+    for (int i = 1;
+         fs::exists(dir / ("page" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pgm"));
+         ++i) {
+        pages.push_back(
+            read_pgm(dir / ("page" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pgm")));
+    }
+    return pages;
+}
+
+struct Printed {
+    int frame;
+    uint16_t e, n;
+    std::vector<std::vector<uint8_t>> rows;  // the dithered rows as stored
+};
+
+class PostScriptRenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        config().printer_type = PRINTER_POSTSCRIPT;
+        set_frame_size();
+        layout_frames();
+        page_number = images_printed = frame_index = page_has_content = 0;
+        if (std::system("gs --version > /dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "Ghostscript not installed";
+        }
+        ASSERT_TRUE(bench_.allocate_store(576, 720));
+    }
+    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
+
+    // A grey picture (a diagonal ramp with a ring) dithered and printed into the next frame.
+    Printed print_grey(uint16_t width, uint16_t height, uint16_t method) {
+        for (uint16_t y = 0; y < height; ++y) {
+            std::vector<uint8_t> line(576);
+            for (uint16_t x = 0; x < width; ++x) {
+                int d = (x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2);
+                line[x] = static_cast<uint8_t>((x + y) * 255 / (width + height) ^
+                                               (d % 4000 < 600 ? 0xFF : 0));
+            }
+            bench_.put_line(y, line);
+        }
+        for (int i = 0; i < 256; ++i) {
+            grey_map[i] = static_cast<uint8_t>(i);
+        }
+        ImageInfo info{};
+        info.width = width;
+        info.height = height;
+        info.bits_per_pixel = 8;
+        image_width = width;
+        image_height = height;
+        image_bits = 8;
+        config().dither_method = method;
+        Printed p{frame_index, width, height, {}};
+        EXPECT_EQ(output_picture(info, "RAMP.GIF", 17), RESULT_OK);
+        for (uint16_t y = 0; y < height; ++y) {
+            p.rows.push_back(bench_.get_line(y, static_cast<uint16_t>((width + 7) / 8)));
+        }
+        return p;
+    }
+
+    PrintBench bench_;
+};
+
+int device_column(double x_points) {
+    return static_cast<int>(x_points * DOTS_PER_POINT);
+}
+int device_row(double y_points) {
+    return static_cast<int>(PAGE_HEIGHT_PIXELS - y_points * DOTS_PER_POINT);
+}
+
+// The pixels of the picture in its frame, at the device offset (within one pixel either way)
+// where they fit; the count of pixels that differ there. Pixels under the frame's rules
+// (drawn over the picture's edges) are not compared.
+long picture_mismatches(const Pgm& page, const Printed& p) {
+    int x = frame_positions[p.frame][0], y = frame_positions[p.frame][1];
+    double top = y + frame_height / DOTS_PER_POINT;  // the picture's top meets the frame's
+    int left = device_column(x), first_row = device_row(top);
+    auto near = [](int a, int b) { return a >= b - 1 && a <= b + 1; };
+    auto under_rule = [&](int col, int row) {
+        return near(col, device_column(x)) || near(col, device_column(x + 138.96)) ||
+               near(row, device_row(y)) || near(row, device_row(y + 173));
+    };
+    long best = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            long wrong = 0;
+            for (int j = 0; j < p.n; ++j) {
+                for (int i = 0; i < p.e; ++i) {
+                    int col = left + dx + i, row = first_row + dy + j;
+                    if (under_rule(col, row)) {
+                        continue;
+                    }
+                    bool white = (p.rows[j][i / 8] & (0x80 >> (i % 8))) != 0;
+                    wrong += page.black(col, row) == white;
+                }
+            }
+            best = best < 0 ? wrong : std::min(best, wrong);
+        }
+    }
+    return best;
+}
+
+// Share of the pixels along a line (within one pixel of it) that are black.
+double horizontal_rule(const Pgm& page, double x0, double x1, double y) {
+    int row = device_row(y), hits = 0, total = 0;
+    for (int c = device_column(x0) + 2; c < device_column(x1) - 2; ++c, ++total) {
+        hits += page.black(c, row - 1) || page.black(c, row) || page.black(c, row + 1);
+    }
+    return total == 0 ? 0.0 : static_cast<double>(hits) / total;
+}
+
+double vertical_rule(const Pgm& page, double x, double y0, double y1) {
+    int col = device_column(x), hits = 0, total = 0;
+    for (int r = device_row(y1) + 2; r < device_row(y0) - 2; ++r, ++total) {
+        hits += page.black(col - 1, r) || page.black(col, r) || page.black(col + 1, r);
+    }
+    return total == 0 ? 0.0 : static_cast<double>(hits) / total;
+}
+
+TEST_F(PostScriptRenderTest, PagesFramesAndDitheredPicturesAppearWhereTheLayoutPutsThem) {
+    struct Size {
+        uint16_t e, n;
+    };
+    const Size sizes[] = {{576, 720}, {576, 404}, {300, 720}, {40, 30}};
+    std::vector<Printed> first_page, second_page;
+    for (int k = 0; k < 17; ++k) {
+        Size s = sizes[k % 4];
+        Printed p = print_grey(s.e, s.n, k % 2 == 0 ? 0 : 1);
+        (k < 16 ? first_page : second_page).push_back(p);
+    }
+    end_page(0);
+    std::vector<Pgm> pages = render(bench_.printed(), "layout");
+    ASSERT_EQ(pages.size(), 2u);
+    for (int page = 0; page < 2; ++page) {
+        for (const Printed& p : page == 0 ? first_page : second_page) {
+            double x0 = frame_positions[p.frame][0], y0 = frame_positions[p.frame][1];
+            double x1 = x0 + 138 + 0.96, y1 = y0 + 173;
+            SCOPED_TRACE("page " + std::to_string(page + 1) + " frame " + std::to_string(p.frame));
+            EXPECT_EQ(picture_mismatches(pages[page], p), 0);
+            EXPECT_GT(horizontal_rule(pages[page], x0, x1, y1), 0.97);  // top
+            EXPECT_GT(vertical_rule(pages[page], x0, y0, y1), 0.97);    // left
+            EXPECT_GT(vertical_rule(pages[page], x1, y0, y1), 0.97);    // right, 0.96 further
+            if (p.e == 40) {  // below a small picture the bottom rule stands clear
+                EXPECT_GT(horizontal_rule(pages[page], x0, x1, y0), 0.97);
+            }
+        }
+    }
+    // Nothing is drawn in the empty frames of the second page.
+    int x = frame_positions[5][0], y = frame_positions[5][1];
+    EXPECT_LT(horizontal_rule(pages[1], x, x + 138, y + 173), 0.01);
+}
+
+}  // namespace
+}  // namespace pxr
