@@ -378,7 +378,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mkpiece_font: cannot read %s\n", font_path.c_str());
         return 1;
     }
-    if (!PcfReader(std::move(pcf)).read(&font)) {
+    PcfReader reader(std::move(pcf));
+    if (!reader.read(&font)) {
         return 1;
     }
     pxr::install_host_platform();
