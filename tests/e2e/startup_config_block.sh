@@ -2,7 +2,7 @@
 # The configuration block is the executable's own data: a copy of PXR whose stored
 # program_path is patched at the installer's offset looks for PXR.RES in that directory.
 set -euo pipefail
-source "$PXR_SOURCE_DIR/tests/e2e/startup_lib.bash"
+source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
 build="$PXR_BUILD_DIR"
 offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated/config_offset.h")
 [ -n "$offset" ] && [ "$offset" -gt 0 ] || e2e_fail "no configuration block offset"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # PXR in a real terminal: the start-up failures and the option summary, each with its status.
 set -euo pipefail
-source "$PXR_SOURCE_DIR/tests/e2e/startup_lib.bash"
+source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
 build="$PXR_BUILD_DIR"
 pieces="$build/res/pieces"
 dir="$E2E_WORK/run"
