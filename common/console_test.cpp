@@ -7,7 +7,6 @@
 
 #include "platform/bios_video.h"
 #include "platform/real_memory.h"
-#include "platform/testing/memory_files.h"
 #include "platform/testing/test_platform.h"
 
 namespace pxr {
@@ -146,23 +145,29 @@ TEST_F(ConsoleTest, SaveFailsCleanlyWithoutMemory) {
 }
 
 TEST_F(ConsoleTest, ChangeToPathSetsTheDriveThenTheDirectory) {
-    MemoryFiles files;
-    Platform p = platform();
-    p.files = &files;
-    set_platform(p);
+    tp.map_drive('D', tp.host_path("disk_d"));
+    tp.write_host_file("disk_d/pics/old/a.gif", "x");
+    DosFiles& files = *platform().files;
+    std::string directory;
 
     char with_drive[] = "d:\\pics";
     change_to_path(with_drive);
     EXPECT_STREQ(with_drive, "D:\\PICS");
-    ASSERT_EQ(files.drives_set.size(), 1u);
-    EXPECT_EQ(files.drives_set[0], 3);
-    ASSERT_EQ(files.directories_changed.size(), 1u);
-    EXPECT_EQ(files.directories_changed[0], "D:\\PICS");
+    EXPECT_EQ(files.current_drive(), 3);
+    ASSERT_TRUE(files.current_directory(3, &directory));
+    EXPECT_EQ(directory, "PICS");
 
-    char plain[] = "pics\\old";
+    char plain[] = "old";
     change_to_path(plain);
-    EXPECT_EQ(files.drives_set.size(), 1u) << "no drive letter, no drive change";
-    EXPECT_EQ(files.directories_changed.back(), "PICS\\OLD");
+    EXPECT_EQ(files.current_drive(), 3) << "no drive letter, no drive change";
+    ASSERT_TRUE(files.current_directory(3, &directory));
+    EXPECT_EQ(directory, "PICS\\OLD");
+
+    char missing[] = "e:\\nowhere";
+    change_to_path(missing);  // an unmapped drive: both changes fail silently
+    EXPECT_EQ(files.current_drive(), 3);
+    ASSERT_TRUE(files.current_directory(3, &directory));
+    EXPECT_EQ(directory, "PICS\\OLD");
 }
 
 TEST_F(ConsoleTest, ConsoleWritesStdoutUntilTheScreenIsPresentedAndAfterItEnds) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing/memory_files.h"
 #include "pxr/startup/screen_test_fixture.h"
 
 namespace pxr {
@@ -41,12 +40,7 @@ std::string formatted_box(int n) {
 
 class MessageTableTest : public ::testing::Test {
   protected:
-    MessageTableTest() {
-        reset_message_table();
-        Platform p = platform();
-        p.files = &files;
-        set_platform(p);
-    }
+    MessageTableTest() { reset_message_table(); }
     ~MessageTableTest() override { reset_message_table(); }
 
     // Applies a TEXT resource of that number holding `data`.
@@ -55,13 +49,15 @@ class MessageTableTest : public ::testing::Test {
             {'T', 'E', 'X', 'T'},
             number,
             declared_size != 0 ? declared_size : static_cast<uint16_t>(data.size())};
-        uint16_t handle = files.open_content(data);
+        screen.tp().write_host_file("TEXT.DAT", data);
+        DosFiles& files = *platform().files;
+        uint16_t handle = files.open_file("C:\\TEXT.DAT", OPEN_READ);
+        ASSERT_NE(handle, 0);
         replace_message_text(header, handle);
         files.close_file(handle);
     }
 
     ScreenFixture screen;
-    MemoryFiles files;
 };
 
 TEST_F(MessageTableTest, KindsAndBoxGeometry) {
