@@ -104,7 +104,7 @@ TEST_F(HostPrinterTest, CommandGetsOneJobPerRunWithAllItsBytes) {
 }
 
 TEST_F(HostPrinterTest, StalledCommandReportsBusyAndTheJobEndWaitIsBounded) {
-    setenv("PXR_LPT1", "|exec sleep 5", 1);
+    setenv("PXR_LPT1", "|exec sleep 3", 1);
     auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 100});
     bool busy = false;
     auto start = Clock::now();
