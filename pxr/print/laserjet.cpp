@@ -100,8 +100,12 @@ void laserjet_labels(uint16_t x, uint16_t y, const PictureLabels& labels) {
     }
 }
 
-void laserjet_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
+void laserjet_end_raster() {
     printer_put_string("\x1b*rB");
+}
+
+void laserjet_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
+    laserjet_end_raster();
     laserjet_draw_frame(x, y, x + frame_width, y + frame_height);
     laserjet_labels(x, y, labels);
 }

@@ -17,6 +17,7 @@ void download_fonts();
 void laserjet_begin_picture(uint16_t x, uint16_t y);
 // One raster row of row_bytes bytes, each inverted (the printer prints set bits black).
 void laserjet_send_row(const uint8_t* row, uint16_t row_bytes);
+void laserjet_end_raster();
 void laserjet_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels);
 void laserjet_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
 void laserjet_labels(uint16_t x, uint16_t y, const PictureLabels& labels);

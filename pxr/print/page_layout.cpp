@@ -268,8 +268,15 @@ uint16_t output_picture(ImageInfo& info, const char* file_name, uint16_t total) 
                          .c_str());
     uint16_t stopped_at = 0;
     bool complete = send_rows(pic, white_row, &stopped_at);
-    if (!complete && pic.postscript) {
-        postscript_finish_white(static_cast<uint16_t>(pic.n - stopped_at), pic.row_bytes);
+    if (!complete) {
+        // An abandoned picture still ends on the printer, so that what follows is read as
+        // commands again: the missing PostScript samples become white, LaserJet raster
+        // graphics end where the rows stopped. Neither gets a frame or labels.
+        if (pic.postscript) {
+            postscript_finish_white(static_cast<uint16_t>(pic.n - stopped_at), pic.row_bytes);
+        } else {
+            laserjet_end_raster();
+        }
     }
     far_free(white_row);
     if (complete) {

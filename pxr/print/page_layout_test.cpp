@@ -249,12 +249,22 @@ TEST_F(PageTest, FailedPictureTakesNoFrame) {
     EXPECT_EQ(frame_index, 2);
 }
 
-TEST_F(PageTest, EscDuringTheRowsAbandonsThePicture) {
+TEST_F(PageTest, EscDuringTheRowsAbandonsThePictureAndEndsItsRasterGraphics) {
+    bench_->tp.keyboard.push_text("xy");  // two rows go out, Esc stops the third
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_EQ(frame_index, 0);
     EXPECT_EQ(page_has_content, 0);
-    EXPECT_EQ(bench_->printed().find(esc("~*rB")), std::string::npos);
+    std::string out = bench_->printed();
+    EXPECT_EQ(count_of(out, esc("~*b72W")), 2u);
+    EXPECT_EQ(out.substr(out.size() - 4), esc("~*rB"));  // no frame, no labels
+
+    // The next picture takes the same frame and is drawn there in full.
+    ASSERT_EQ(print(16, 16, 1), RESULT_OK);
+    auto doc = read_pcl(bench_->printed());
+    ASSERT_EQ(doc.errors, std::vector<std::string>{});
+    EXPECT_TRUE(doc.unfinished.black(5 + 3, 5 + 1));  // (3 + 1 + 1) % 5 == 0
+    EXPECT_FALSE(doc.unfinished.black(5 + 2, 5 + 1));
 }
 
 TEST_F(PageTest, EscAtABusyPrinterAbandonsThePicture) {
