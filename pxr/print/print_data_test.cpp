@@ -177,7 +177,7 @@ TEST(LabelFontTest, DownloadIsAWellFormedSoftFontOfTheLabelSize) {
     };
     EXPECT_EQ(word(0), 64);          // descriptor size
     EXPECT_EQ(f.descriptor[2], 0);   // bitmap font
-    EXPECT_EQ(word(18), 100);  // height: 25 dots (in quarter dots), about 6 points
+    EXPECT_EQ(word(18), 100);        // height: 25 dots (in quarter dots), about 6 points
     EXPECT_EQ(f.descriptor[13], 1);  // proportional
     EXPECT_GT(word(16), 0);          // the pitch advances over the space
     EXPECT_EQ(f.descriptor.substr(48, 16), "PixorelLabel6pt ");
