@@ -79,6 +79,13 @@ Bytes pcx(uint16_t xmax, uint16_t ymax, uint8_t planes, uint16_t bytes_per_line,
     return b;
 }
 
+// A PCX header of `bits` per plane in `planes` planes, 8 x 8 pixels.
+Bytes pcx_planes(uint8_t bits, uint8_t planes) {
+    Bytes b = pcx(7, 7, planes, 8, Bytes(64, 0));
+    b[3] = bits;
+    return b;
+}
+
 // A GIF with a 4-colour global table and one 4 x 4 image whose LZW data is `lzw`.
 Bytes gif(uint16_t width, uint16_t height, const Bytes& lzw) {
     Bytes b = text("GIF89a");
@@ -131,6 +138,7 @@ std::vector<DamageCase> damage_cases() {
         {"TiffNotATiff", "TIFF", text("II*\0garbage"), true, 0},
         {"PcxEndBeforeStart", "PCX", pcx(0xFFFF, 3, 3, 4, {}), true, 0},
         {"PcxShortLines", "PCX", pcx(99, 3, 3, 4, {}), true, 0},
+        {"PcxSevenPlanesOfOneBit", "PCX", pcx_planes(1, 7), true, 0},  // found by fuzzing
         {"PcxTruncated", "PCX", pcx(3, 3, 3, 4, {0xC5, 7}), false, RESULT_FILE_ERROR},
         {"TgaZeroWidth", "TGA", tga(0, 2, 0, 0, 0, 0, 4, 24, 0, Bytes(48, 0)), true, 0},
         {"TgaMapPastIndexes", "TGA", tga(1, 1, 200, 100, 24, 2, 1, 8, 0, Bytes(302, 0)), true, 0},

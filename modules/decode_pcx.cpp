@@ -28,7 +28,10 @@ bool form_supported(const PcxHeader& h) {
     if (h.bits == 8) {
         return h.planes == 1 || h.planes == 3 || h.planes == 4;
     }
-    return (h.bits == 1 || h.bits == 2 || h.bits == 4) && h.planes >= 1 && h.bits * h.planes <= 8;
+    // The header holds 16 colours; only 8-bit pictures keep a palette of 256 at the end.
+    uint32_t depth = h.bits * h.planes;
+    return (h.bits == 1 || h.bits == 2 || h.bits == 4) && h.planes >= 1 &&
+           (depth <= 4 || depth == 8);
 }
 
 // 256-colour files keep their palette after a 12 byte at the end; without it a grey ramp.

@@ -3,6 +3,7 @@
 // into grey levels, or kept as packed bits for 1-bit images.
 #include "pxr/print/acquire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -80,16 +81,17 @@ void fill_rgb(const uint8_t* line, const ColumnMap& map) {
     }
 }
 
-// Every frame line whose table entry is this image line gets the assembled line.
-void store_scaled(uint16_t index) {
+// The frame lines showing image line `index`: the line entries grow with the frame line (and
+// NO_SOURCE_LINE ends them), so they form one run found by binary search.
+struct FrameRun {
+    uint32_t first, end;
+};
+
+FrameRun frame_lines_showing(uint16_t index) {
     const uint16_t* lines = scale_table + frame_width;
-    for (uint32_t r = 0; r < frame_height; ++r) {
-        if (lines[r] == index) {
-            line_store_put(frame_line, static_cast<uint16_t>(r));
-        } else if (lines[r] > index) {
-            break;  // entries grow with r, and NO_SOURCE_LINE ends them
-        }
-    }
+    const uint16_t* first = std::lower_bound(lines, lines + frame_height, index);
+    const uint16_t* end = std::upper_bound(first, lines + frame_height, index);
+    return {static_cast<uint32_t>(first - lines), static_cast<uint32_t>(end - lines)};
 }
 
 uint16_t clamp_entry(double value) {
@@ -181,17 +183,23 @@ uint16_t accept_line(const uint8_t* line, uint16_t index) {
     if (key_waiting() && read_key() == KEY_ESC) {
         return 0;
     }
-    std::memset(frame_line, 0xFF, line_store.line_bytes);
     ColumnMap map = {0, frame_width};
     uint16_t crop_y = 0;
-    if (scale_table == nullptr) {
+    FrameRun run = {0, 0};
+    if (scale_table != nullptr) {
+        run = frame_lines_showing(index);
+        if (run.first == run.end) {
+            return 1;  // a line that scaling skips
+        }
+    } else {
         map.crop_x = image_width > frame_width ? (image_width - frame_width) / 2 : 0;
         crop_y = image_height > frame_height ? (image_height - frame_height) / 2 : 0;
         map.count = image_width < frame_width ? image_width : frame_width;
-        if (index < crop_y) {
-            return 1;
+        if (index < crop_y || index - crop_y >= frame_height) {
+            return 1;  // above or below the frame: counted, not stored
         }
     }
+    std::memset(frame_line, 0xFF, line_store.line_bytes);
     if (image_bits == 1) {
         fill_bits(line, map);
     } else if (image_bits <= 8) {
@@ -202,7 +210,9 @@ uint16_t accept_line(const uint8_t* line, uint16_t index) {
     if (scale_table == nullptr) {
         line_store_put(frame_line, static_cast<uint16_t>(index - crop_y));
     } else {
-        store_scaled(index);
+        for (uint32_t r = run.first; r < run.end; ++r) {
+            line_store_put(frame_line, static_cast<uint16_t>(r));
+        }
     }
     return 1;
 }
