@@ -25,41 +25,73 @@ uint16_t open_reporting(const std::string& path) {
     return handle;
 }
 
-// Steps 5 to 7 of a delete, with both files open: returns whether the copy is complete.
-bool delete_and_copy(const ResboxOptions& options, uint16_t main, uint16_t temp) {
+enum class CopyResult { not_found, incomplete, complete };
+
+// The copy made during a delete: every resource but the first one with the key.
+struct CopyAllBut {
+    CopyContext copy;
+    const char* type;
+    uint32_t number;
+    bool passed_over;
+};
+
+int copy_all_but_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context) {
+    CopyAllBut& all_but = *static_cast<CopyAllBut*>(context);
+    if (!all_but.passed_over && entry->number == all_but.number &&
+        std::memcmp(entry->type, all_but.type, sizeof entry->type) == 0) {
+        all_but.passed_over = true;
+        return 1;
+    }
+    return copy_visitor(entry, handle, index, &all_but.copy);
+}
+
+// With both files open, copies the resource file without the resource into temp. The
+// resource file itself is only read, so that it stays whole until the copy replaces it.
+CopyResult copy_without(const ResboxOptions& options, uint16_t main, uint16_t temp) {
     const std::string type = type_text(options.option_type);
     unsigned long number = options.option_number;
-    if (!res_delete(main, options.option_type, options.option_number)) {
+    ResEntryHeader found;
+    if (!res_find(main, options.option_type, options.option_number, &found)) {
         resbox_print("Resource type:%4.4s - number %lu not found\n", type.c_str(), number);
-        return false;
+        return CopyResult::not_found;
     }
-    CopyContext copy{temp, &options};
-    bool complete = res_enumerate(main, copy_visitor, &copy) != 0;
+    CopyAllBut all_but{{temp, &options}, options.option_type, options.option_number, false};
+    bool complete = res_enumerate(main, copy_all_but_visitor, &all_but) != 0 &&
+                    platform().files->commit_file(temp).ok;
     if (!complete) {
         resbox_print("Error reading %s\n", options.resource_path.c_str());
     }
     resbox_print("Resource type:%4.4s - number %lu deleted\n", type.c_str(), number);
-    return complete;
+    return complete ? CopyResult::complete : CopyResult::incomplete;
 }
 
-// Opens the resource file and builds the compacted copy in temp_name; whether it is complete.
-bool build_compacted_copy(const ResboxOptions& options, const std::string& temp_name) {
+// Opens the resource file and builds the compacted copy in temp_name.
+CopyResult build_compacted_copy(const ResboxOptions& options, const std::string& temp_name) {
     uint16_t main = open_reporting(options.resource_path);
     if (main == 0) {
-        return false;
+        return CopyResult::not_found;
     }
-    bool complete = false;
+    CopyResult result = CopyResult::not_found;
     ResFileHeader header;
     if (!res_read_header(&header, main)) {
         resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
     } else if (!res_create(temp_name.c_str(), description_text(header).c_str())) {
         resbox_print("Error creating %s\n", temp_name.c_str());
     } else if (uint16_t temp = open_reporting(temp_name); temp != 0) {
-        complete = delete_and_copy(options, main, temp);
+        result = copy_without(options, main, temp);
         res_close(temp);
     }
     res_close(main);
-    return complete;
+    return result;
+}
+
+// When no compacted copy can take the file's place, the resource is removed in place.
+void remove_in_place(const ResboxOptions& options) {
+    uint16_t main = res_open(options.resource_path.c_str());
+    if (main != 0) {
+        res_delete(main, options.option_type, options.option_number);
+        res_close(main);
+    }
 }
 
 }  // namespace
@@ -113,7 +145,8 @@ void extract_resources(const ResboxOptions& options) {
 }
 
 // The compacted copy replaces the resource file in one rename, so that either the old or
-// the new file exists whole at every moment.
+// the new file exists whole at every moment; a crash on the way leaves the old one. Only when
+// the copy is incomplete or cannot replace the file is the resource removed in place.
 int delete_resource(const ResboxOptions& options) {
     if (options.option_number == RES_NO_NUMBER) {
         resbox_print("Bad resource number\n");
@@ -124,12 +157,19 @@ int delete_resource(const ResboxOptions& options) {
         return 0;
     }
     std::string temp_name = make_temp_name(options.resource_path);
-    bool complete = build_compacted_copy(options, temp_name);
+    CopyResult copy = build_compacted_copy(options, temp_name);
     DosFiles& files = *platform().files;
-    DosStatus final_step =
-        complete ? files.replace_file(temp_name.c_str(), options.resource_path.c_str())
-                 : files.delete_file(temp_name.c_str());
-    return final_step.ok ? 0 : DELETE_FAILED_STATUS;
+    if (copy == CopyResult::complete) {
+        if (files.replace_file(temp_name.c_str(), options.resource_path.c_str()).ok) {
+            return 0;
+        }
+        remove_in_place(options);
+        return DELETE_FAILED_STATUS;
+    }
+    if (copy == CopyResult::incomplete) {
+        remove_in_place(options);
+    }
+    return files.delete_file(temp_name.c_str()).ok ? 0 : DELETE_FAILED_STATUS;
 }
 
 }  // namespace pxr

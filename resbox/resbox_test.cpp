@@ -328,8 +328,8 @@ TEST_F(ResboxTest, DeleteWithAFailedCopyKeepsTheInPlaceRemoval) {
     EXPECT_EQ(run({"two", "/D", "/TTEXT", "/N1"}).output, "Error creating TWO.$$$\n");
     EXPECT_EQ(resources_of("TWO.RES").size(), 3u);
 
-    // Writes: the copy's header, two chunks and the header of the in-place removal, then
-    // the first resource appended to the copy (entry header, data).
+    // Writes: the copy's header, the first kept resource (entry header, data, file header),
+    // then the second one's entry header and data.
     faulty.fail_call(FileOperation::write, 6);
     Outcome r = run({"two", "/D", "/TTEXT", "/N1"});
     p.files = tp.files.get();
