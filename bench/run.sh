@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# Catalogue benchmark: the same pictures printed as a contact sheet by PXR (driven in a real
+# terminal under tmux), by ImageMagick montage and by GraphicsMagick gm montage, first as
+# PostScript, then as LaserJet PCL (PXR /HLJ against montage). The commands alternate run by
+# run; the table shows per tool the median wall time, user time and peak memory, and their
+# ratios to PXR. Then the per-stage figures of the micro-benchmarks in BUILD/bench.
+#
+#   bench/run.sh [BUILD]          BENCH_RUNS (default 5) runs of each command
+#
+# PXR's wall time runs from the F1 key to the moment its pages are complete and the selector
+# is back; user time and peak memory are those of the whole PXR process (/usr/bin/time).
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$source_dir/build}" && pwd)"
+runs="${BENCH_RUNS:-5}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/pxr-bench-XXXXXX")"
+session="pxr-bench-$$"
+cleanup() {
+  tmux kill-session -t "$session" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in tmux montage gm /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (make deps)" >&2; exit 1; }
+done
+res="$build/res/nodelay/PXR.RES"
+[ -f "$res" ] || { echo "bench: $res is missing (build first)" >&2; exit 1; }
+
+# ---------------------------------------------------------------- the corpus
+corpus="$work/corpus"
+mkdir -p "$corpus"
+make_corpus() {
+  local n=0 f
+  # Pictures of ImageMagick and of Debian packages, as they are.
+  for pic in wizard logo rose granite netscape; do
+    convert "$pic:" "$corpus/$(echo "$pic" | tr a-z A-Z | cut -c1-8).PNG"
+    n=$((n + 1))
+  done
+  for f in /usr/share/icons/Adwaita/512x512/devices/camera-web.png \
+           /usr/share/icons/Adwaita/512x512/devices/input-gaming.png \
+           /usr/share/icons/Adwaita/512x512/devices/audio-headset.png \
+           /usr/share/doc/nodejs/contributing/doc_img/scatter-plot.png \
+           /usr/share/doc/valgrind/html/images/kcachegrind_xtree.png; do
+    [ -f "$f" ] || continue
+    n=$((n + 1))
+    cp "$f" "$corpus/PIC$n.PNG"
+  done
+  # Multi-megapixel photographs-to-be: JPEGs of 3 to 12 megapixels.
+  convert wizard: -resize 4000x3000! -quality 90 "$corpus/WIZ12MP.JPG"
+  convert logo: -resize 3000x2250! -quality 90 "$corpus/LOGO7MP.JPG"
+  convert rose: -resize 2400x1600! -quality 90 "$corpus/ROSE4MP.JPG"
+  convert granite: -virtual-pixel tile -distort SRT 0 -resize 2048x1536! -quality 90 \
+    "$corpus/GRAN3MP.JPG" 2>/dev/null || convert granite: -resize 2048x1536! "$corpus/GRAN3MP.JPG"
+  convert wizard: -resize 3264x2448! -quality 85 "$corpus/WIZ8MP.JPG"
+  convert rose: -resize 2000x1500! -quality 85 "$corpus/ROSE3MP.JPG"
+  n=$((n + 6))
+  # Filled up to 16 pictures, one 4 x 4 sheet.
+  local i=0
+  while [ "$(ls "$corpus" | wc -l)" -lt 16 ]; do
+    i=$((i + 1))
+    convert netscape: -resize 800x600! "$corpus/EXTRA$i.JPG"
+  done
+}
+make_corpus
+files=()
+while IFS= read -r f; do files+=("$f"); done < <(cd "$corpus" && ls | sort)
+pixels=$(cd "$corpus" && identify -format '%w %h\n' "${files[@]}" | awk '{s += $1 * $2} END {printf "%.1f", s / 1e6}')
+bytes=$(du -cb "$corpus" | tail -n 1 | cut -f1)
+echo "Corpus: ${#files[@]} pictures, $pixels megapixels, $((bytes / 1024)) KB of files"
+
+pxr_dir="$work/pxr"
+mkdir -p "$pxr_dir"
+cp "$build/PXR" "$pxr_dir/"
+cp "$res" "$pxr_dir/PXR.RES"
+cp "$corpus"/* "$pxr_dir/"
+
+now_ms() { date +%s%3N; }
+screen() { tmux capture-pane -p -t "$session" 2>/dev/null; }
+# The rows that change while a print runs: the title row and the status area.
+status_rows() { screen | sed -n '1p;22,25p'; }
+wait_for() {  # wait_for REGEX SECONDS
+  local limit=$(($2 * 50)) i=0
+  until screen | grep -Eq -- "$1"; do
+    sleep 0.02
+    i=$((i + 1))
+    [ "$i" -lt "$limit" ] || { echo "bench: PXR never showed /$1/" >&2; screen >&2; return 1; }
+  done
+}
+
+# run_pxr SWITCH OUT TIMEFILE: one catalogue of every picture; prints the wall time in ms.
+run_pxr() {
+  local switch="$1" out="$2" timefile="$3"
+  rm -f "$out" "$work/pxr.status"
+  tmux new-session -d -s "$session" -x 80 -y 25 -c "$pxr_dir" \
+    "env TERM=xterm-256color PXR_LPT1='$out' /usr/bin/time -f '%e %U %M' -o '$timefile' ./PXR $switch; echo \$? > '$work/pxr.status'"
+  wait_for 'Page 1 of' 20
+  tmux send-keys -t "$session" a
+  wait_for '≡' 10
+  local idle
+  idle="$(status_rows)"
+  local start size last=-1 i=0
+  start=$(now_ms)
+  tmux send-keys -t "$session" F1
+  while :; do
+    sleep 0.02
+    size=$(stat -c %s "$out" 2>/dev/null || echo 0)
+    if [ "$size" -gt 0 ] && [ "$size" = "$last" ] && [ "$(status_rows)" = "$idle" ]; then
+      break
+    fi
+    last=$size
+    i=$((i + 1))
+    [ "$i" -lt 15000 ] || { echo "bench: PXR did not finish" >&2; screen >&2; return 1; }
+  done
+  local end
+  end=$(now_ms)
+  tmux send-keys -t "$session" Escape
+  sleep 0.1
+  tmux send-keys -t "$session" y
+  i=0
+  until [ -f "$work/pxr.status" ]; do
+    sleep 0.05
+    i=$((i + 1))
+    [ "$i" -lt 200 ] || { echo "bench: PXR did not end" >&2; return 1; }
+  done
+  tmux kill-session -t "$session" 2>/dev/null || true
+  echo $((end - start))
+}
+
+# run_timed TIMEFILE COMMAND...: prints the wall time in ms.
+run_timed() {
+  local timefile="$1"
+  shift
+  local start end
+  start=$(now_ms)
+  (cd "$corpus" && /usr/bin/time -f '%e %U %M' -o "$timefile" "$@" >/dev/null 2>&1)
+  end=$(now_ms)
+  echo $((end - start))
+}
+
+# Debian's ImageMagick policy refuses its PS, PS2, PS3 and EPS writers; its level 1
+# Encapsulated PostScript writer (EPSF) is allowed and is what montage makes here. Both tools
+# label with the same font file (GraphicsMagick's own font table names files Debian lacks).
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+[ -f "$font" ] || font=$(fc-match -f '%{file}' sans 2>/dev/null || true)
+montage_args=(-font "$font" -label '%f' "${files[@]}" -colorspace Gray -type Grayscale -tile 4x4
+              -geometry 576x720+12+12 -density 300 -units PixelsPerInch)
+gm_args=(-font "$font" -label '%f' "${files[@]}" -colorspace GRAY -type Grayscale -tile 4x4
+         -geometry 576x720+12+12 -density 300)
+
+declare -A walls users peaks
+record() {  # record TOOL WALL_MS TIMEFILE
+  local u m
+  read -r _ u m < "$3"
+  walls[$1]+="$2 "
+  users[$1]+="$u "
+  peaks[$1]+="$m "
+}
+
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+table() {  # table TITLE BASE TOOL...
+  local title="$1" base="$2"
+  shift 2
+  local bw bu bm
+  bw=$(echo "${walls[$base]}" | median)
+  bu=$(echo "${users[$base]}" | median)
+  bm=$(echo "${peaks[$base]}" | median)
+  echo
+  echo "$title (median of $runs runs)"
+  printf '  %-22s %10s %10s %12s %12s %12s\n' tool "wall s" "user s" "peak MB" "wall/PXR" "peak/PXR"
+  local t w u m
+  for t in "$@"; do
+    w=$(echo "${walls[$t]}" | median)
+    u=$(echo "${users[$t]}" | median)
+    m=$(echo "${peaks[$t]}" | median)
+    awk -v t="$t" -v w="$w" -v u="$u" -v m="$m" -v bw="$bw" -v bm="$bm" 'BEGIN {
+      printf "  %-22s %10.2f %10.2f %12.1f %12.2f %12.2f\n", t, w / 1000, u, m / 1024, w / bw, m / bm }'
+  done
+}
+
+out="$work/out"
+mkdir -p "$out"
+echo "PostScript, $runs runs of each, alternating"
+for r in $(seq 1 "$runs"); do
+  record "PXR /PSC" "$(run_pxr /PSC "$out/pxr.ps" "$work/t.pxr")" "$work/t.pxr"
+  record "montage" "$(run_timed "$work/t.im" montage "${montage_args[@]}" "EPSF:$out/im.ps")" "$work/t.im"
+  record "gm montage" "$(run_timed "$work/t.gm" gm montage "${gm_args[@]}" "$out/gm.ps")" "$work/t.gm"
+  echo "  run $r: PXR $(stat -c %s "$out/pxr.ps") bytes, montage $(stat -c %s "$out/im.ps"), gm $(stat -c %s "$out/gm.ps")"
+done
+echo "LaserJet PCL, $runs runs of each, alternating"
+for r in $(seq 1 "$runs"); do
+  record "PXR /HLJ" "$(run_pxr /HLJ "$out/pxr.pcl" "$work/t.pxr")" "$work/t.pxr"
+  record "montage pcl" "$(run_timed "$work/t.im" montage "${montage_args[@]}" "$out/im.pcl")" "$work/t.im"
+  echo "  run $r: PXR $(stat -c %s "$out/pxr.pcl") bytes, montage $(stat -c %s "$out/im.pcl")"
+done
+if command -v gs >/dev/null; then
+  pages=$(gs -q -dNODISPLAY -dNOSAFER -c "($out/pxr.ps) (r) file runpdfbegin pdfpagecount = quit" 2>/dev/null || true)
+  gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage "$out/pxr.ps" >/dev/null 2>&1 &&
+    echo "PXR's PostScript renders in Ghostscript without error" || echo "bench: PXR's PostScript fails in Ghostscript" >&2
+  : "$pages"
+fi
+
+table "PostScript catalogue" "PXR /PSC" "PXR /PSC" montage "gm montage"
+table "LaserJet PCL catalogue" "PXR /HLJ" "PXR /HLJ" "montage pcl"
+
+# ---------------------------------------------------------------- per-stage figures
+echo
+echo "Per-stage figures for one picture (micro-benchmarks in $build/bench)"
+stage_log="$work/stages"
+: > "$stage_log"
+for b in decode_bench print_bench line_store_bench; do
+  if [ -x "$build/bench/$b" ]; then
+    echo "-- $b"
+    (cd "$build" && timeout 300 "bench/$b") 2>&1 | tee -a "$stage_log" | sed 's/^/  /'
+  fi
+done
+# The dominant stage: the largest "NAME ... N ms" figure among the stage lines.
+awk '
+  /ms/ {
+    for (i = 2; i <= NF; ++i) if ($i == "ms" && $(i - 1) ~ /^[0-9.]+$/) {
+      name = $0; sub(/[ \t]+[0-9.]+[ \t]+ms.*/, "", name); sub(/^[ \t]+/, "", name)
+      if (name !~ /^(Whole|One|plain)/ && $(i - 1) + 0 > best) { best = $(i - 1) + 0; stage = name }
+      break
+    }
+  }
+  END { if (stage != "") printf "Dominant stage: %s (%.2f ms)\n", stage, best }' "$stage_log"
