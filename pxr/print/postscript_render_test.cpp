@@ -216,5 +216,57 @@ TEST_F(PostScriptRenderTest, PagesFramesAndDitheredPicturesAppearWhereTheLayoutP
     EXPECT_LT(horizontal_rule(pages[1], x, x + 138, y + 173), 0.01);
 }
 
+TEST_F(PostScriptRenderTest, PictureAfterAnAbandonedOneStillPrintsInItsFrame) {
+    bench_.tp.keyboard.push_text("abc");  // three rows go out, then Esc
+    bench_.tp.keyboard.push_key(0x1B);
+    ImageInfo info{};  // a 1-bit picture: no dithering step reads the keys first
+    info.width = 576;
+    info.height = 720;
+    info.bits_per_pixel = 1;
+    ASSERT_EQ(output_picture(info, "GONE.PBM", 2), RESULT_ABORTED);
+    ASSERT_EQ(bench_.printed().find("closepath"), std::string::npos);
+    Printed p = print_grey(200, 150, DITHER_DIFFUSION);
+    ASSERT_EQ(p.frame, 0);
+    end_page(0);
+    std::vector<Pgm> pages = render(bench_.printed(), "after_abort");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(picture_mismatches(pages[0], p), 0);
+    // Below the second picture the first one's white completion shows no ink.
+    int left = device_column(frame_positions[0][0]);
+    int row = device_row(frame_positions[0][1] + 173) + 300;
+    for (int c = left + 5; c < left + 500; ++c) {
+        ASSERT_FALSE(pages[0].black(c, row)) << c;
+    }
+}
+
+TEST_F(PostScriptRenderTest, HalftonePictureIsGreyedByThePrinterAsItsSamples) {
+    config().dither_method = DITHER_HALFTONE;
+    for (uint16_t y = 0; y < 720; ++y) {
+        std::vector<uint8_t> line(576, static_cast<uint8_t>(y < 360 ? 64 : 192));
+        bench_.put_line(y, line);
+    }
+    ImageInfo info{};
+    info.width = 576;
+    info.height = 720;
+    info.bits_per_pixel = 8;
+    ASSERT_EQ(output_picture(info, "GREY.TIF", 1), RESULT_OK);
+    end_page(0);
+    std::vector<Pgm> pages = render(bench_.printed(), "halftone");
+    ASSERT_EQ(pages.size(), 1u);
+    auto mean = [&](int top) {
+        long sum = 0, count = 0;
+        int left = device_column(frame_positions[0][0]) + 20;
+        for (int r = top; r < top + 200; ++r) {
+            for (int c = left; c < left + 500; ++c, ++count) {
+                sum += pages[0].pixels[r * pages[0].width + c];
+            }
+        }
+        return static_cast<double>(sum) / count;
+    };
+    int top = device_row(frame_positions[0][1] + 173);
+    EXPECT_NEAR(mean(top + 100), 64, 25);  // identity tables: the samples as they are
+    EXPECT_NEAR(mean(top + 420), 192, 25);
+}
+
 }  // namespace
 }  // namespace pxr

@@ -140,6 +140,15 @@ TEST_F(DitherTest, NegativeErrorSharesTruncateTowardZero) {
     }
 }
 
+TEST_F(DitherTest, EscStopsTheDitherAtTheNextLine) {
+    ImageInfo info = picture(uniform(200, 8, 4), 8);
+    bench_->tp.keyboard.push_text("x");  // line 0 goes on, Esc stops line 1
+    bench_->tp.keyboard.push_key(0x1B);
+    EXPECT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "ESC.GIF"), RESULT_ABORTED);
+    EXPECT_EQ(bench_->get_line(2, 8), std::vector<uint8_t>(8, 200));  // never reached
+    EXPECT_EQ(bench_->tp.keyboard.keys_left(), 0u);
+}
+
 TEST(ClampLevelTest, AddsAndLimits) {
     EXPECT_EQ(clamp_level(100, -5 * 7 / 16), 98);
     EXPECT_EQ(clamp_level(3, -10), 0);
