@@ -8,7 +8,7 @@ E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
 
 e2e_cleanup() {
   tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
-  rm -rf "$E2E_WORK"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"
 }
 trap e2e_cleanup EXIT
 
@@ -26,6 +26,8 @@ e2e_start() {
   shift
   local cmd
   printf -v cmd '%q ' "$@"
+  tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
+  rm -f "$E2E_WORK/status"
   tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
     "env TERM=xterm-256color $cmd; echo \$? > '$E2E_WORK/status'; sleep 30"
 }
