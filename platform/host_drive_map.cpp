@@ -62,7 +62,8 @@ DriveMap drive_map_from_environment() {
     DriveMap map;
     map.roots[DRIVE_C] = "/";
     map.current_drive = DRIVE_C;
-    map.initial_directory = dos_form_of_host_directory(host_current_directory());
+    map.initial_host_directory = host_current_directory();
+    map.initial_directory = dos_form_of_host_directory(map.initial_host_directory);
     const char* drives = std::getenv("PXR_DRIVES");
     if (drives != nullptr) {
         add_drives_from(drives, &map);

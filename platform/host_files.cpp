@@ -108,12 +108,45 @@ bool is_ems_device_name(const std::string& component) {
 
 // ---------------------------------------------------------------- construction
 
+// The host names of `directory` below `root` ("/home/me" below "/" is {"home", "me"}); empty
+// when it does not lie below the root.
+static std::vector<std::string> host_parts_below(const std::string& root,
+                                                 const std::string& directory) {
+    std::string base = root;
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    if (directory.compare(0, base.size(), base) != 0 ||
+        (base != "/" && directory.size() > base.size() && directory[base.size()] != '/')) {
+        return {};
+    }
+    std::vector<std::string> parts;
+    size_t at = base.size();
+    while (at < directory.size()) {
+        size_t next = directory.find('/', at);
+        if (next == std::string::npos) {
+            next = directory.size();
+        }
+        std::string part = directory.substr(at, next - at);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = next + 1;
+    }
+    return parts;
+}
+
 HostFiles::HostFiles(const DriveMap& map) : current_drive_(map.current_drive) {
     for (const auto& [drive, root] : map.roots) {
         drives_[drive].root = root;
     }
     auto current = drives_.find(map.current_drive);
     if (current == drives_.end()) {
+        return;
+    }
+    if (!map.initial_host_directory.empty()) {
+        current->second.current =
+            host_parts_below(current->second.root, map.initial_host_directory);
         return;
     }
     std::vector<std::string> parts;

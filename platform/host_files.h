@@ -13,6 +13,9 @@ struct DriveMap {
     std::map<int, std::string> roots;  // drive number (A = 0) -> host directory
     int current_drive = 2;             // C:
     std::string initial_directory;     // DOS form for the current drive at start ("HOME\\ME")
+    // The same as a host path: when set, it wins, so that the start directory cannot move to
+    // another folder if a sibling's name changes the aliases in between.
+    std::string initial_host_directory;
 };
 
 // C: is the host root with the host's current directory; other letters from PXR_DRIVES

@@ -469,3 +469,23 @@ TEST(DriveMapFromEnvironment, CIsTheHostRootAndOthersComeFromTheSetting) {
 
 }  // namespace
 }  // namespace pxr
+
+namespace pxr {
+namespace {
+
+TEST(DriveMapFromEnvironment, StartDirectoryStaysPutWhenASiblingChangesTheAliases) {
+    TestPlatform tp;
+    tp.write_host_file("My Pictures/mine.txt", "");
+    DriveMap map;
+    map.roots[2] = tp.root();
+    map.current_drive = 2;
+    map.initial_host_directory = tp.host_path("My Pictures");
+    // A sibling that sorts first now takes the alias MYPICT~1.
+    tp.write_host_file("My Photos/other.txt", "");
+    std::unique_ptr<DosFiles> host = make_host_files(map);
+    EXPECT_TRUE(host->exists("MINE.TXT"));
+    EXPECT_FALSE(host->exists("OTHER.TXT"));
+}
+
+}  // namespace
+}  // namespace pxr
