@@ -2,7 +2,7 @@
 # F1 prints the tagged files as one catalogue page, in PostScript and in LaserJet PCL, and a
 # file whose format has no module is reported while the run goes on.
 set -euo pipefail
-source "$(dirname "$0")/print_job_lib.bash"
+source "$(dirname "$0")/job_lib.bash"
 
 dir="$E2E_WORK/pics"
 make_res "$dir"
@@ -19,10 +19,8 @@ start_pxr "$dir"
 e2e_keys a
 e2e_keys F1
 e2e_wait_for 'Printing C\.JPG . image 3 of 3 on page 1' 20
-[ "$(row 23 | cut -c2-51)" = "Successful print B.PNG ─ image 2 of 3 on page 1" ] ||
-  e2e_fail "row 23: $(row 23)"
-[ "$(row 24 | cut -c2-51)" = "Successful print A.GIF ─ image 1 of 3 on page 1" ] ||
-  e2e_fail "row 24: $(row 24)"
+row_is 23 "Successful print B.PNG ─ image 2 of 3 on page 1"
+row_is 24 "Successful print A.GIF ─ image 1 of 3 on page 1"
 wait_count showpage "$ps" 1 30
 e2e_wait_for 'F1 to print' 5
 e2e_screen | grep -q 'All done' && e2e_fail "All done box after a run without errors"
@@ -73,9 +71,9 @@ start_pxr "$bad" /HFT
 e2e_keys a
 e2e_keys F1
 e2e_wait_for 'Printing BBB\.GIF . image 1 of 2 on page 1' 20
-[ "$(row 23 | cut -c2-30)" = "Format resource error AAA.XYZ" ] || e2e_fail "row 23: $(row 23)"
+row_is 23 "Format resource error AAA.XYZ"
 wait_count showpage "$E2E_WORK/bad.ps" 1 30
 leave_pxr
 OUT="$E2E_WORK/bad.ps"
 [ "$(gs_pages "$OUT")" = 1 ] || e2e_fail "the run with a bad format does not render"
-echo "print_catalogue: ok"
+echo "job_catalogue: ok"

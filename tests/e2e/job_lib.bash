@@ -93,3 +93,8 @@ wait_count() {
     [ "$waited" -lt $((limit * 5)) ] || e2e_fail "$2 never held $3 of '$1'"
   done
 }
+
+# row_is N TEXT: screen row N holds TEXT from column 1 on (the status texts' place).
+row_is() {
+  [[ "$(row "$1")" == " $2"* ]] || e2e_fail "row $1 is '$(row "$1")', not '$2'"
+}
