@@ -268,8 +268,11 @@ TEST_F(PageTest, EscDuringTheRowsAbandonsThePictureAndEndsItsRasterGraphics) {
 }
 
 TEST_F(PageTest, EscAtABusyPrinterAbandonsThePicture) {
+    // The first Esc abandons the picture once the printer takes its bytes again; a second Esc
+    // at a printer that stays busy gives the job up.
     bench_->tp.printer.set_busy(true);
     bench_->tp.keyboard.push_key('x');
+    bench_->tp.keyboard.push_key(0x1B);
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_TRUE(printer_aborted);

@@ -85,6 +85,7 @@ PrintBench::PrintBench(const std::vector<TestResource>& resources) : saved_confi
     cfg.bright_colour = 0x1F;
     cfg.dim_colour = 0x17;
     printer_aborted = false;
+    printer_given_up = false;
     printer_job_bytes = 0;
     std::vector<uint8_t> driver = build_module_image("SCRD", 5);
     screen_driver = far_alloc(static_cast<uint32_t>(driver.size()));

@@ -13,16 +13,24 @@ bool escape_pressed() {
     return key_waiting() && read_key() == KEY_ESC;
 }
 
+bool printer_given_up = false;
+
+// Esc at a busy printer abandons the picture, but the byte waiting and the rest of its row
+// still go out, so the stream stays whole and the picture can be closed properly. A second
+// Esc while the printer stays busy gives the job up, so the program is never stuck.
 void printer_put_byte(uint8_t b) {
-    if (printer_aborted) {
+    if (printer_given_up) {
         return;
     }
     Printer* printer = platform().printer;
     uint16_t port = config().printer_port;
     while ((printer->status(port) & PRINTER_NOT_BUSY) == 0) {
         if (escape_pressed()) {
+            if (printer_aborted) {
+                printer_given_up = true;
+                return;
+            }
             printer_aborted = true;
-            return;
         }
     }
     printer->put(port, b);
@@ -45,6 +53,7 @@ void printer_end_job() {
     platform().printer->end_job();
     printer_job_bytes = 0;
     printer_aborted = false;
+    printer_given_up = false;
 }
 
 }  // namespace pxr

@@ -5,7 +5,8 @@
 
 namespace pxr {
 
-// Waits while the printer is busy; Esc ends the wait and sets printer_aborted.
+// Waits while the printer is busy. Esc there sets printer_aborted (the picture ends at its
+// row's end); a second Esc while the printer stays busy drops the rest of the job's bytes.
 void printer_put_byte(uint8_t b);
 void printer_put_string(const char* text);
 void printer_put_bytes(const uint8_t* data, uint32_t count);
@@ -17,10 +18,13 @@ void printer_end_job();
 // Reads a waiting key; true when it was Esc.
 bool escape_pressed();
 
-// Set when Esc abandoned a busy wait; the picture in progress then ends as aborted. While it
-// is set, bytes are dropped instead of waited for; whoever starts a new picture or page
-// clears it.
+// Set when Esc was pressed at a busy printer; the picture in progress then ends as aborted at
+// the end of its row. Whoever starts a new picture or page clears it.
 extern bool printer_aborted;
+
+// Set by a second Esc at a printer that stayed busy: the rest of the job's bytes are dropped.
+// printer_end_job clears it.
+extern bool printer_given_up;
 
 // Bytes handed to the printer since the current job began (0 before its first byte).
 extern uint32_t printer_job_bytes;
