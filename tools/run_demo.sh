@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts PXR in a demo folder with the bundled sample images and PXR.RES beside them.
+# Starts PXR in a demo folder with the bundled sample images and PXR.RES beside them, and says
+# afterwards where the printed pages went and how to look at them.
 #   tools/run_demo.sh [BUILD_DIR]
 # Printed pages go to LPT1.PRN in that folder unless PXR_LPT1 names another destination.
 set -euo pipefail
@@ -12,8 +13,25 @@ images=("$source_dir"/demo/images/*)
 if [ ${#images[@]} -gt 0 ]; then
   cp -f "${images[@]}" "$demo"/
 else
-  echo "run_demo: no sample images in demo/images yet" >&2
+  echo "run_demo: no sample images in demo/images" >&2
 fi
-cp -f "$build/PXR" "$build/PXR.RES" "$demo"/
+cp -f "$build/PXR" "$demo"/
+cp -f "$build/res/nodelay/PXR.RES" "$demo"/ 2>/dev/null || cp -f "$build/PXR.RES" "$demo"/
 cd "$demo"
-exec ./PXR
+status=0
+./PXR "$@" || status=$?
+output="${PXR_LPT1:-$demo/LPT1.PRN}"
+if [ -z "${PXR_LPT1:-}" ] && [ -s "$demo/LPT1.PRN" ]; then
+  cat <<MSG
+
+Printed pages went to $output (each print run is appended).
+View them with Ghostscript:   gs $output
+or make a PDF:                ps2pdf $output $demo/catalogue.pdf
+(LaserJet output, after /HLJ, is PCL: send it to a LaserJet, e.g. lp -o raw $output)
+MSG
+elif [ -z "${PXR_LPT1:-}" ]; then
+  echo
+  echo "Nothing was printed. Tag images with T (or all with A) and press F1 to print them"
+  echo "into $output."
+fi
+exit "$status"
