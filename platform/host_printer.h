@@ -14,7 +14,7 @@ namespace pxr {
 // (a command still running then is collected later).
 struct HostPrinterTimeouts {
     uint32_t drain_ms = 5000;
-    uint32_t command_exit_ms = 5000;
+    uint32_t command_exit_ms = 1000;
 };
 
 // start_directory: host directory where LPTn.PRN files go when PXR_LPTn is unset.
