@@ -279,6 +279,13 @@ TEST_F(AcquireTest, AcquiresAndScalesARealFile) {
     stored_ = true;
     EXPECT_EQ(status_row().substr(0, 18), " Reading RAMP.GIF ");
     EXPECT_EQ(lines_delivered, 200);
+    HeadlessDisplay& d = screen_.display();
+    EXPECT_EQ(d.text(26, 11, 28).find("Wait..."), d.text(26, 11, 28).find("Wait"))
+        << "progress box";
+    for (int c = 32; c < 48; ++c) {
+        EXPECT_EQ(d.character(c, 12), 0xDB);
+        EXPECT_EQ(d.attribute(c, 12), TEST_NORMAL) << "the bar is full after the last line";
+    }
     EXPECT_EQ(image_width, 320);
     ASSERT_NE(scale_table, nullptr);
     for (uint16_t r = 0; r <= 360; r += 40) {
@@ -292,6 +299,23 @@ TEST_F(AcquireTest, AcquiresAndScalesARealFile) {
     fit_image_size(image_info);
     EXPECT_EQ(image_info.width, 576);
     EXPECT_EQ(image_info.height, 360);
+}
+
+TEST_F(AcquireTest, WithoutRoomForTheScaleTableTheImageIsCropped) {
+    config().fit_to_frame = 1;
+    ASSERT_TRUE(run("convert -size 1000x100 gradient:white-black '" + host_path("WIDE.GIF") + "'"));
+    config().memory_type = MEM_VIRTUAL;  // a temporary file and one line buffer
+    line_store_select(&line_store.backend, MEM_VIRTUAL);
+    // Room for the frame line, the store's and the decoder's line buffers; not for the table.
+    far_alloc(far_free_bytes() - 2200);
+    EXPECT_EQ(acquire_image(entry_for("WIDE.GIF")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(scale_table, nullptr);
+    std::vector<uint8_t> reference = reference_rgb(host_path("WIDE.GIF"));
+    const uint8_t* p = &reference[212 * 3];  // the first frame column shows image column 212
+    EXPECT_EQ(stored(0)[0], static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2]));
+    fit_image_size(image_info);
+    EXPECT_EQ(image_info.width, 1000) << "an unscaled image keeps its size";
 }
 
 TEST_F(AcquireTest, EscBeforeReadingAbortsAtTheFirstLine) {
