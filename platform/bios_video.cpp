@@ -70,26 +70,17 @@ bool BiosVideo::cursor_visible() const {
 
 void BiosVideo::scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                           uint8_t bottom, uint8_t right) {
-    uint8_t* page = page_address(page_);
-    bottom = std::min<uint8_t>(bottom, TEXT_ROWS - 1);
-    right = std::min<uint8_t>(right, TEXT_COLUMNS - 1);
-    if (top > bottom || left > right) {
-        return;
-    }
-    int height = bottom - top + 1;
-    int width = right - left + 1;
-    int shift = (lines == 0 || lines >= height) ? height : lines;
-    for (int r = top; r <= bottom - shift; ++r) {
-        std::memmove(cell(page, r, left), cell(page, r + shift, left), width * 2);
-    }
-    for (int r = bottom - shift + 1; r <= bottom; ++r) {
-        blank_cells(cell(page, r, left), width, attribute);
-    }
-    touch();
+    scroll_window(lines, attribute, top, left, bottom, right, true);
 }
 
 void BiosVideo::scroll_down(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                             uint8_t bottom, uint8_t right) {
+    scroll_window(lines, attribute, top, left, bottom, right, false);
+}
+
+// Moves the window's rows by `lines` (all of them for 0) and blanks the rows left behind.
+void BiosVideo::scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                              uint8_t bottom, uint8_t right, bool up) {
     uint8_t* page = page_address(page_);
     bottom = std::min<uint8_t>(bottom, TEXT_ROWS - 1);
     right = std::min<uint8_t>(right, TEXT_COLUMNS - 1);
@@ -99,11 +90,13 @@ void BiosVideo::scroll_down(uint8_t lines, uint8_t attribute, uint8_t top, uint8
     int height = bottom - top + 1;
     int width = right - left + 1;
     int shift = (lines == 0 || lines >= height) ? height : lines;
-    for (int r = bottom; r >= top + shift; --r) {
-        std::memmove(cell(page, r, left), cell(page, r - shift, left), width * 2);
+    for (int i = 0; i < height - shift; ++i) {
+        int to = up ? top + i : bottom - i;
+        int from = up ? to + shift : to - shift;
+        std::memmove(cell(page, to, left), cell(page, from, left), width * 2);
     }
-    for (int r = top; r < top + shift; ++r) {
-        blank_cells(cell(page, r, left), width, attribute);
+    for (int i = 0; i < shift; ++i) {
+        blank_cells(cell(page, up ? bottom - i : top + i, left), width, attribute);
     }
     touch();
 }

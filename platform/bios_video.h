@@ -55,6 +55,9 @@ class BiosVideo {
     void touch() { ++generation_; }
 
   private:
+    void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                       uint8_t right, bool up);
+
     uint8_t mode_;
     uint8_t page_ = 0;
     uint8_t rows_[8] = {};

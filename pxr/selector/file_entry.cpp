@@ -105,4 +105,23 @@ void set_entry_label(FileEntry& entry) {
     std::memcpy(&entry, label, sizeof label);
 }
 
+std::vector<std::string> split_patterns(const char* pattern_list) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* p = pattern_list; p != nullptr && *p != '\0'; ++p) {
+        if (*p == ';') {
+            if (!item.empty()) {
+                items.push_back(item);
+            }
+            item.clear();
+        } else {
+            item.push_back(*p);
+        }
+    }
+    if (!item.empty()) {
+        items.push_back(item);
+    }
+    return items;
+}
+
 }  // namespace pxr

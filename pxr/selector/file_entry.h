@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace pxr {
 
@@ -38,6 +40,8 @@ FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind
 // As collect_matches, but writes no record at or beyond end (the directory may have grown
 // since it was counted).
 FileEntry* collect_matches(FileEntry* destination, FileEntry* end, const char* pattern, int kind);
+// The items of a pattern list ("*.GIF;*.PCX;" gives "*.GIF" and "*.PCX").
+std::vector<std::string> split_patterns(const char* pattern_list);
 // Sorts records by file_name, bytes compared unsigned.
 void sort_entries(FileEntry* list, uint32_t count);
 // Writes " %-12.12s" of file_name into the label (which also untags the record).

@@ -22,25 +22,6 @@ namespace {
 // Directories are searched with "*.", so a directory with an extension is not listed.
 constexpr const char* DIRECTORY_PATTERN = "*.";
 
-std::vector<std::string> split_patterns(const char* pattern_list) {
-    std::vector<std::string> items;
-    std::string item;
-    for (const char* p = pattern_list; p != nullptr && *p != '\0'; ++p) {
-        if (*p == ';') {
-            if (!item.empty()) {
-                items.push_back(item);
-            }
-            item.clear();
-        } else {
-            item.push_back(*p);
-        }
-    }
-    if (!item.empty()) {
-        items.push_back(item);
-    }
-    return items;
-}
-
 uint32_t count_all(const std::vector<std::string>& patterns) {
     uint32_t count = count_matches(DIRECTORY_PATTERN, 16);
     for (const std::string& item : patterns) {

@@ -23,25 +23,6 @@ constexpr int BOX_ROW = 10;
 constexpr int SAVED_WIDTH = 30;
 constexpr int SAVED_HEIGHT = 7;
 
-std::vector<std::string> patterns() {
-    std::vector<std::string> items;
-    std::string item;
-    for (const char* p = pattern_list; *p != '\0'; ++p) {
-        if (*p == ';') {
-            if (!item.empty()) {
-                items.push_back(item);
-            }
-            item.clear();
-        } else {
-            item.push_back(*p);
-        }
-    }
-    if (!item.empty()) {
-        items.push_back(item);
-    }
-    return items;
-}
-
 // Shows a box over saved cells, waits for one key and puts the cells back.
 uint16_t ask_in_box(int entry, char drive_letter) {
     uint8_t* saved = save_screen_rect(BOX_COLUMN, BOX_ROW, SAVED_WIDTH, SAVED_HEIGHT);
@@ -95,7 +76,7 @@ void disk_change_beep() {
 }
 
 uint16_t floppy_mode() {
-    std::vector<std::string> items = patterns();
+    std::vector<std::string> items = split_patterns(pattern_list);
     uint16_t images_so_far = 0;
     uint16_t status = ACTION_OK;
     uint16_t key = 0;
