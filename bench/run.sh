@@ -184,9 +184,10 @@ mkdir -p "$out"
 echo "PostScript, $runs runs of each, alternating"
 for r in $(seq 1 "$runs"); do
   record "PXR /PSC" "$(run_pxr /PSC "$out/pxr.ps" "$work/t.pxr")" "$work/t.pxr"
+  record "PXR /PSC /HFT (grey)" "$(run_pxr "/PSC /HFT" "$out/pxr-grey.ps" "$work/t.pxr")" "$work/t.pxr"
   record "montage" "$(run_timed "$work/t.im" montage "${montage_args[@]}" "EPSF:$out/im.ps")" "$work/t.im"
   record "gm montage" "$(run_timed "$work/t.gm" gm montage "${gm_args[@]}" "$out/gm.ps")" "$work/t.gm"
-  echo "  run $r: PXR $(stat -c %s "$out/pxr.ps") bytes, montage $(stat -c %s "$out/im.ps"), gm $(stat -c %s "$out/gm.ps")"
+  echo "  run $r: PXR $(stat -c %s "$out/pxr.ps") bytes (grey $(stat -c %s "$out/pxr-grey.ps")), montage $(stat -c %s "$out/im.ps"), gm $(stat -c %s "$out/gm.ps")"
 done
 echo "LaserJet PCL, $runs runs of each, alternating"
 for r in $(seq 1 "$runs"); do
@@ -195,13 +196,16 @@ for r in $(seq 1 "$runs"); do
   echo "  run $r: PXR $(stat -c %s "$out/pxr.pcl") bytes, montage $(stat -c %s "$out/im.pcl")"
 done
 if command -v gs >/dev/null; then
-  pages=$(gs -q -dNODISPLAY -dNOSAFER -c "($out/pxr.ps) (r) file runpdfbegin pdfpagecount = quit" 2>/dev/null || true)
-  gs -q -dBATCH -dNOPAUSE -sDEVICE=nullpage "$out/pxr.ps" >/dev/null 2>&1 &&
-    echo "PXR's PostScript renders in Ghostscript without error" || echo "bench: PXR's PostScript fails in Ghostscript" >&2
-  : "$pages"
+  for ps in "$out/pxr.ps" "$out/pxr-grey.ps"; do
+    if pages=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox "$ps" 2>&1 | grep -c '^%%BoundingBox'); then
+      echo "$(basename "$ps"): $pages pages, rendered by Ghostscript without error"
+    else
+      echo "bench: $(basename "$ps") fails in Ghostscript" >&2
+    fi
+  done
 fi
 
-table "PostScript catalogue" "PXR /PSC" "PXR /PSC" montage "gm montage"
+table "PostScript catalogue" "PXR /PSC" "PXR /PSC" "PXR /PSC /HFT (grey)" montage "gm montage"
 table "LaserJet PCL catalogue" "PXR /HLJ" "PXR /HLJ" "montage pcl"
 
 # ---------------------------------------------------------------- per-stage figures
@@ -215,13 +219,29 @@ for b in decode_bench print_bench line_store_bench; do
     (cd "$build" && timeout 300 "bench/$b") 2>&1 | tee -a "$stage_log" | sed 's/^/  /'
   fi
 done
-# The dominant stage: the largest "NAME ... N ms" figure among the stage lines.
+# One picture through every stage: the multi-megapixel JPEG of the decode benchmark scaled
+# into its frame, then the 576 x 720 stages of the printing benchmark.
 awk '
-  /ms/ {
-    for (i = 2; i <= NF; ++i) if ($i == "ms" && $(i - 1) ~ /^[0-9.]+$/) {
-      name = $0; sub(/[ \t]+[0-9.]+[ \t]+ms.*/, "", name); sub(/^[ \t]+/, "", name)
-      if (name !~ /^(Whole|One|plain)/ && $(i - 1) + 0 > best) { best = $(i - 1) + 0; stage = name }
-      break
-    }
-  }
-  END { if (stage != "") printf "Dominant stage: %s (%.2f ms)\n", stage, best }' "$stage_log"
+  function ms_after(word,   i) { for (i = 1; i < NF; ++i) if ($i == word) return $(i + 1) + 0; return -1 }
+  function ms_before_ms(   i) { for (i = 2; i <= NF; ++i) if ($i == "ms") return $(i - 1) + 0; return -1 }
+  /^BIG\.JPG/ { decode = ms_after("decode"); for (i = 1; i < NF; ++i) if ($i == "scaled") scaled = $(i + 1) + 0
+                 split($0, parts, "own work"); n = split(parts[3], w, " "); scale = w[1] + 0; picture = $1 " " $2 $3 $4 }
+  /^ *remap/ { remap = ms_before_ms() }
+  /Bayer dither/ { bayer = ms_before_ms() }
+  /error diffusion/ { diffusion = ms_before_ms() }
+  /LaserJet rows, 1 bit/ { laserjet = ms_before_ms() }
+  /PostScript rows, 1 bit/ { postscript = ms_before_ms() }
+  function stage(name, ms) { if (ms >= 0 && ms != "") { printf "  %-34s %8.2f ms\n", name, ms; if (ms > best) { best = ms; top = name } } }
+  END {
+    if (picture == "" && remap == "") exit
+    print ""
+    printf "One picture, stage by stage (%s into a 576 x 720 frame)\n", picture
+    stage("decode (library)", decode)
+    stage("scale and grey (own work)", scale)
+    stage("remap", remap)
+    if (bayer != "" && remap != "") stage("Bayer dither (without remap)", bayer - remap)
+    if (diffusion != "" && remap != "") stage("error diffusion (without remap)", diffusion - remap)
+    stage("emit LaserJet rows", laserjet)
+    stage("emit PostScript rows", postscript)
+    if (top != "") printf "Dominant stage: %s\n", top
+  }' "$stage_log"

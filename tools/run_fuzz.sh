@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer in build-fuzz and runs each for a bounded
-# time (FUZZ_SECONDS, 30 by default), starting from the seed files of tests/images/seeds.
+# time (FUZZ_SECONDS, 30 by default), starting from the seed files of tests/images/seeds and
+# tests/fuzz/seeds (a folder named after the target).
 # A crash leaves its input in build-fuzz/findings and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,9 @@ for target in "$build"/fuzz/*_fuzz; do
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  [ -d "tests/images/seeds/$name" ] && seeds=("tests/images/seeds/$name")
+  for dir in tests/images/seeds tests/fuzz/seeds; do
+    [ -d "$dir/$name" ] && seeds+=("$dir/$name")
+  done
   echo "== $name ($seconds s)"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/findings/$name-" "$corpus" "${seeds[@]}" 2>"$build/$name.log"; then
