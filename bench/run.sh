@@ -133,7 +133,8 @@ run_timed() {
   shift
   local start end
   start=$(now_ms)
-  (cd "$corpus" && /usr/bin/time -f '%e %U %M' -o "$timefile" "$@" >/dev/null 2>&1)
+  (cd "$corpus" && /usr/bin/time -f '%e %U %M' -o "$timefile" "$@" >/dev/null 2>"$work/tool.err") ||
+    { echo "bench: $1 failed:" >&2; tail -n 3 "$work/tool.err" >&2; }
   end=$(now_ms)
   echo $((end - start))
 }
@@ -151,7 +152,7 @@ gm_args=(-font "$font" -label '%f' "${files[@]}" -colorspace GRAY -type Grayscal
 declare -A walls users peaks
 record() {  # record TOOL WALL_MS TIMEFILE
   local u m
-  read -r _ u m < "$3"
+  read -r _ u m < <(tail -n 1 "$3")  # time puts a line about a failed command first
   walls[$1]+="$2 "
   users[$1]+="$u "
   peaks[$1]+="$m "
