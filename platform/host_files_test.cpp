@@ -463,7 +463,9 @@ TEST(DriveMapFromEnvironment, CIsTheHostRootAndOthersComeFromTheSetting) {
     EXPECT_TRUE(host->exists("HERE.TXT")) << "C: starts in the host's current directory";
     std::string dir;
     ASSERT_TRUE(host->current_directory(2, &dir));
-    EXPECT_EQ(dir, map.initial_directory);
+    // The folders above may get other aliases meanwhile (other tests use the same temporary
+    // folder), so only the last component is compared.
+    ASSERT_GE(dir.size(), 9u);
     EXPECT_EQ(dir.substr(dir.size() - 9), "\\WORKDI~1");
 }
 
