@@ -37,7 +37,8 @@ void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const u
     colours = colours > 256 ? 256 : colours;
     bool black_white = colours == 2 && ((is_black(rgb) && is_white(rgb + 3)) ||
                                         (is_white(rgb) && is_black(rgb + 3)));
-    set_size(info, width, height, black_white ? 1 : bits);
+    // Packed bits mean black and white; two other colours travel as index bytes.
+    set_size(info, width, height, black_white ? 1 : bits < 2 ? 2 : bits);
     std::memcpy(info->palette, rgb, colours * 3);
 }
 

@@ -68,6 +68,10 @@ const ReferenceCase BMP_CASES[] = {
     {"Alpha32", "A32.BMP",
      "convert rose: -alpha set -channel A -fx 'i/w' +channel -type TrueColorAlpha BMP:{}", "BMP",
      24, 1},
+    {"TwoColours", "RB.BMP",
+     "convert -size 30x20 pattern:checkerboard -fill red -opaque black -fill blue -opaque white "
+     "-type Palette BMP3:{}",
+     "BMP", 2, 0},
     {"Netpbm", "NP.BMP", "convert rose: ppm:- | ppmtobmp > {}", "BMP", 24, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Bmp, ReferenceTest, ::testing::ValuesIn(BMP_CASES), case_name);
@@ -77,6 +81,10 @@ const ReferenceCase GIF_CASES[] = {
     {"Interlaced", "INTER.GIF", "convert wizard: -interlace GIF {}", "GIF", 8, 0},
     {"SixteenColours", "C16.GIF", "convert rose: -colors 16 {}", "GIF", 4, 0},
     {"Mono", "MONO.GIF", "convert rose: -monochrome {}", "GIF", 1, 0},
+    {"TwoColours", "RB.GIF",
+     "convert -size 30x20 pattern:checkerboard -fill red -opaque black -fill blue -opaque white "
+     "{}",
+     "GIF", 2, 0},
     {"Transparent", "TRANS.GIF", "convert rose: -fuzz 20% -transparent '#E0C0A0' {}", "GIF", 8, 0},
     {"FirstOfAnimation", "ANIM.GIF", "convert rose: \\( rose: -negate \\) -loop 0 {}", "GIF", 8, 0},
 };
