@@ -15,18 +15,8 @@ done
 offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated/config_offset.h")
 [ -n "$offset" ] && [ "$offset" -gt 0 ] || { echo "no configuration offset"; exit 1; }
 
-socket="pxr-installer-$$"
-work="$(mktemp -d)"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen_text() { tmx capture-pane -p -t run 2>/dev/null; }
+E2E_NAME=installer E2E_TARGET=run
+source "$(dirname "$0")/lib/private_tmux.bash"
 
 wait_for() {  # text [tenths of a second]
     for _ in $(seq "${2:-50}"); do

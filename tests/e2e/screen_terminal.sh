@@ -7,18 +7,8 @@ build="${PXR_BUILD_DIR:?}"
 demo="$build/tools/screen_demo"
 [ -x "$demo" ] || { echo "missing $demo"; exit 1; }
 
-socket="pxr-screen-$$"
-work="$(mktemp -d)"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen_text() { tmx capture-pane -p -t demo; }
+E2E_NAME=screen E2E_TARGET=demo
+source "$(dirname "$0")/lib/private_tmux.bash"
 
 # Waits up to 5 s for the screen to show the text (grep -F).
 wait_for() {
@@ -31,8 +21,6 @@ wait_for() {
     return 1
 }
 expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
-row() { screen_text | sed -n "$(($1 + 1))p"; }
-cells() { local r; r="$(row "$1")"; printf '%s' "${r:$2:$3}"; }  # row, column, width
 
 start_demo() {  # environment assignments for the demo
     tmx kill-session -t demo 2>/dev/null || true

@@ -9,21 +9,8 @@ for f in PXR PXR.RES; do
     [ -f "$build/$f" ] || { echo "missing $build/$f"; exit 1; }
 done
 
-socket="pxr-selector-$$"
-work="$(mktemp -d)"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-    tmx kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen_text() { tmx capture-pane -p -t sel; }
-row() { screen_text | sed -n "$(($1 + 1))p"; }
-# Row, column, width; capture-pane drops trailing blanks, so the row is padded to 80 first.
-cells() { local r; r="$(printf '%-80s' "$(row "$1")")"; printf '%s' "${r:$2:$3}"; }
+E2E_NAME=selector E2E_TARGET=sel
+source "$(dirname "$0")/lib/private_tmux.bash"
 
 # Waits up to 5 s for the screen to show (or no longer show) a fixed text.
 wait_for() {

@@ -1,0 +1,20 @@
+# Shared start of the end-to-end tests that keep going after a failed check and count the
+# failures: a private tmux server (socket "pxr-NAME-PID") and a work folder, both removed on
+# exit, and the screen of the session TARGET.
+#   E2E_NAME=screen E2E_TARGET=demo; source "$(dirname "$0")/lib/private_tmux.bash"
+
+socket="pxr-${E2E_NAME:?}-$$"
+work="$(mktemp -d)"
+tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+    tmx kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen_text() { tmx capture-pane -p -t "${E2E_TARGET:?}" 2>/dev/null; }
+row() { screen_text | sed -n "$(($1 + 1))p"; }
+# Row, column, width; capture-pane drops trailing blanks, so the row is padded to 80 first.
+cells() { local r; r="$(printf '%-80s' "$(row "$1")")"; printf '%s' "${r:$2:$3}"; }
