@@ -478,18 +478,25 @@ DosStatus HostFiles::delete_file(const char* path) {
     return DosStatus{true, 0};
 }
 
+// Locates the two paths of a rename; 0, or the DOS error (both must be on one drive).
+uint16_t HostFiles::locate_pair(const char* old_path, const char* new_path, LocatedPath* from,
+                                LocatedPath* to) {
+    uint16_t error = locate(old_path, from);
+    if (error == 0) {
+        error = locate(new_path, to);
+    }
+    if (error == 0 && from->drive != to->drive) {
+        error = DOS_ERR_NOT_SAME_DEVICE;
+    }
+    return error;
+}
+
 DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
     LocatedPath from;
     LocatedPath to;
-    uint16_t error = locate(old_path, &from);
-    if (error == 0) {
-        error = locate(new_path, &to);
-    }
+    uint16_t error = locate_pair(old_path, new_path, &from, &to);
     if (error != 0) {
         return failed(error);
-    }
-    if (from.drive != to.drive) {
-        return failed(DOS_ERR_NOT_SAME_DEVICE);
     }
     std::string source = existing_host_path(from);
     if (source.empty()) {
@@ -508,15 +515,9 @@ DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
 DosStatus HostFiles::replace_file(const char* old_path, const char* new_path) {
     LocatedPath from;
     LocatedPath to;
-    uint16_t error = locate(old_path, &from);
-    if (error == 0) {
-        error = locate(new_path, &to);
-    }
+    uint16_t error = locate_pair(old_path, new_path, &from, &to);
     if (error != 0) {
         return failed(error);
-    }
-    if (from.drive != to.drive) {
-        return failed(DOS_ERR_NOT_SAME_DEVICE);
     }
     std::string source = existing_host_path(from);
     std::string target = target_host_path(to);

@@ -68,6 +68,8 @@ class HostFiles : public DosFiles {
   private:
     // Resolution of DOS paths (host_files.cpp). Return 0 or a DOS error code.
     uint16_t locate(const char* path, LocatedPath* out);
+    uint16_t locate_pair(const char* old_path, const char* new_path, LocatedPath* from,
+                         LocatedPath* to);
     uint16_t locate_directory(const char* path, int* drive, std::vector<std::string>* parts);
     bool drive_online(int drive) const;
     uint16_t drive_failure(int drive);
