@@ -188,6 +188,12 @@ uint16_t HostFiles::drive_failure(int drive) {
     return DOS_ERR_FILE_NOT_FOUND;
 }
 
+std::string HostFiles::current_host_directory() const {
+    auto drive = drives_.find(current_drive_);
+    return drive == drives_.end() ? std::string()
+                                  : host_directory(current_drive_, drive->second.current);
+}
+
 std::string HostFiles::host_directory(int drive, const std::vector<std::string>& parts) const {
     return join_host_path(drives_.at(drive).root, parts);
 }

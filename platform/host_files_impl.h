@@ -60,6 +60,8 @@ class HostFiles : public DosFiles {
     bool find_next(uint32_t search_id, DosFindResult* out) override;
     void find_close(uint32_t search_id) override;
     int current_drive() override { return current_drive_; }
+    // Host folder of the current directory of the current drive ("" when it is off line).
+    std::string current_host_directory() const;
     void set_current_drive(int drive) override;
     bool current_directory(int drive, std::string* out) override;
     DosStatus change_directory(const char* path) override;

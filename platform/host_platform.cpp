@@ -8,6 +8,7 @@
 
 #include "platform/bios_video.h"
 #include "platform/host_files.h"
+#include "platform/host_files_impl.h"
 #include "platform/host_printer.h"
 #include "platform/host_system.h"
 #include "platform/host_terminal.h"
@@ -58,6 +59,9 @@ void install_host_platform() {
     host.system = std::make_unique<HostSystem>();
     host.video = std::make_unique<BiosVideo>(monochrome_requested() ? 7 : 3);
     host.files = make_host_files(drive_map_from_environment());
+    // Programs run from the shell key start in the folder the selector shows.
+    auto* files = static_cast<HostFiles*>(host.files.get());
+    host.system->set_working_directory_source([files] { return files->current_host_directory(); });
     host.terminal = make_host_terminal(*host.video, *host.system);
     host.printer = make_host_printer(host_cwd());
     host.ems = make_ems(kilobytes_from_env("PXR_EMS_KB", 8192));

@@ -51,12 +51,16 @@ bool HostSystem::get_env(const char* name, std::string* value) {
 }
 
 bool HostSystem::run_program(const char* path) {
+    std::string directory = working_directory_ ? working_directory_() : std::string();
     pid_t pid = fork();
     if (pid < 0) {
         return false;
     }
     if (pid == 0) {
         signal(SIGINT, SIG_DFL);
+        if (!directory.empty() && chdir(directory.c_str()) != 0) {
+            // The program then starts where PXR itself runs.
+        }
         execl(path, path, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -28,8 +28,15 @@ class HostSystem : public System {
     // before a wait is seen during it); null to remove.
     void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 
+    // Gives the host folder in which run_program starts programs (the current directory of
+    // the current DOS drive); null or an empty answer keeps the process's own.
+    void set_working_directory_source(std::function<std::string()> source) {
+        working_directory_ = std::move(source);
+    }
+
   private:
     std::function<void()> wait_hook_;
+    std::function<std::string()> working_directory_;
 };
 
 }  // namespace pxr

@@ -108,7 +108,7 @@ expect "[ Page 1 of 1 ]" "into SUB"
 keys s
 expect "Type EXIT to return to Pixorel" "shell"
 expect "shell>" "shell prompt"
-keys -l "echo made >'$pics/SUB/FROMSH.PCX'; exit"
+keys -l "echo made > FROMSH.PCX; exit"  # the shell starts in the folder shown
 keys Enter
 expect "FROMSH.PCX" "back from the shell"
 expect "IN.PCX" "back from the shell"
