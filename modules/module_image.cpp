@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "modules/module_binding.h"
+#include "platform/real_memory.h"
+#include "pxr/startup/resources.h"
 
 namespace pxr {
 
@@ -51,6 +53,17 @@ std::vector<uint8_t> build_format_image(const char* id, const char* extension,
         image[FORMAT_HEADER_SIZE + i] ^= key[i % 8];
     }
     return image;
+}
+
+uint8_t* load_built_format_image(const char* id, const char* extension) {
+    std::vector<uint8_t> image = build_format_image(id, extension, "built in");
+    auto size = static_cast<uint32_t>(image.size()) + 8;  // the resource holds the magic too
+    uint8_t* block = far_alloc(size);
+    if (block != nullptr) {
+        std::memcpy(block, image.data(), image.size());
+        descramble_module(block, static_cast<uint16_t>(size));
+    }
+    return block;
 }
 
 std::vector<uint8_t> with_magic(const char magic[8], const std::vector<uint8_t>& image) {

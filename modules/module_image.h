@@ -24,6 +24,10 @@ std::vector<uint8_t> build_format_image(const char* id, const char* extension,
                                         const char* description, const uint8_t key[8] = MODULE_KEY,
                                         const std::vector<uint8_t>& payload = {});
 
+// An IFMT image of built-in `id` loaded as the program loads one: in a far block of the
+// resource's size, descrambled and relocated; null when there is no room. The caller frees it.
+uint8_t* load_built_format_image(const char* id, const char* extension);
+
 // The resource data: the 8-byte magic ("VRAXINIT", "VRAXSCRD", ...) followed by the image.
 std::vector<uint8_t> with_magic(const char magic[8], const std::vector<uint8_t>& image);
 

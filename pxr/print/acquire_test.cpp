@@ -49,11 +49,7 @@ class AcquireTest : public ::testing::Test {
     }
 
     void register_format(const char* extension, const char* id) {
-        std::vector<uint8_t> image = build_format_image(id, extension, "test");
-        uint32_t size = static_cast<uint32_t>(image.size()) + 8;
-        uint8_t* block = far_alloc(size);
-        std::memcpy(block, image.data(), image.size());
-        descramble_module(block, static_cast<uint16_t>(size));
+        uint8_t* block = load_built_format_image(id, extension);
         FormatEntry& entry = format_table[format_count++];
         std::memcpy(entry.extension, extension, 4);
         entry.module = block;
