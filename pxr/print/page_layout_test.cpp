@@ -285,6 +285,15 @@ TEST_F(PageTest, EscAtABusyPrinterAbandonsThePicture) {
     EXPECT_EQ(frame_index, 1);
 }
 
+TEST_F(PageTest, OneEscAtAPrinterThatStaysBusyGivesUpAfterAWhile) {
+    bench_->tp.printer.set_busy(true);
+    bench_->tp.keyboard.push_key(0x1B);
+    EXPECT_EQ(print(576, 720), RESULT_ABORTED);
+    EXPECT_TRUE(printer_given_up);
+    EXPECT_GE(bench_->tp.system.slept_ms, 5000u);
+    EXPECT_EQ(bench_->printed(), "");
+}
+
 TEST_F(PageTest, DetailedLabelsNameSizeColoursVolumeAndDirectory) {
     if (!bench_->resources_ready()) {
         GTEST_SKIP() << "file layer not available";

@@ -15,21 +15,34 @@ bool escape_pressed() {
 
 bool printer_given_up = false;
 
+namespace {
+
+// How long the rest of an abandoned picture may wait for a printer that stays busy.
+constexpr uint32_t FINISH_POLL_MS = 10;
+constexpr uint32_t FINISH_POLLS = 500;
+
+}  // namespace
+
 // Esc at a busy printer abandons the picture, but the byte waiting and the rest of its row
-// still go out, so the stream stays whole and the picture can be closed properly. A second
-// Esc while the printer stays busy gives the job up, so the program is never stuck.
+// still go out, so the stream stays whole and the picture can be closed properly. When the
+// printer stays busy for five seconds more, or Esc is pressed again, the job is given up, so
+// the program is never stuck.
 void printer_put_byte(uint8_t b) {
     if (printer_given_up) {
         return;
     }
     Printer* printer = platform().printer;
     uint16_t port = config().printer_port;
+    uint32_t polls = 0;
     while ((printer->status(port) & PRINTER_NOT_BUSY) == 0) {
-        if (escape_pressed()) {
-            if (printer_aborted) {
+        bool esc = escape_pressed();
+        if (printer_aborted) {
+            if (esc || ++polls > FINISH_POLLS) {
                 printer_given_up = true;
                 return;
             }
+            platform().system->delay_ms(FINISH_POLL_MS);
+        } else if (esc) {
             printer_aborted = true;
         }
     }

@@ -6,7 +6,8 @@
 namespace pxr {
 
 // Waits while the printer is busy. Esc there sets printer_aborted (the picture ends at its
-// row's end); a second Esc while the printer stays busy drops the rest of the job's bytes.
+// row's end); a second Esc, or five more seconds of a busy printer, drops the rest of the
+// job's bytes.
 void printer_put_byte(uint8_t b);
 void printer_put_string(const char* text);
 void printer_put_bytes(const uint8_t* data, uint32_t count);
@@ -22,7 +23,8 @@ bool escape_pressed();
 // the end of its row. Whoever starts a new picture or page clears it.
 extern bool printer_aborted;
 
-// Set by a second Esc at a printer that stayed busy: the rest of the job's bytes are dropped.
+// Set when an abandoned picture's bytes could not go out (a second Esc, or a printer busy for
+// five more seconds): the rest of the job's bytes are dropped.
 // printer_end_job clears it.
 extern bool printer_given_up;
 
