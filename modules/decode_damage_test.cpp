@@ -163,7 +163,6 @@ class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamageTest, IsRefusedWithoutHarm) {
     const DamageCase& c = GetParam();
     TestPlatform tp;
-    auto files = ensure_files(tp.root());
     write_bytes(tp.host_path("DAMAGED.IMG"), c.file);
     Decoded d = decode_with(c.module, "DAMAGED.IMG");
     if (c.query_fails) {
@@ -210,7 +209,6 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {
 
 TEST_P(FormatTest, StopsAsSoonAsTheCallbackSaysSo) {
     TestPlatform tp;
-    auto files = ensure_files(tp.root());
     make(tp);
     Decoded whole = decode_with(GetParam().module, GetParam().file);
     ASSERT_EQ(whole.read_result, RESULT_OK);
@@ -224,7 +222,6 @@ TEST_P(FormatTest, NoRoomForALineIsAMemoryError) {
     TestPlatformOptions small;
     small.conventional_kb = 2;
     TestPlatform tp(small);
-    auto files = ensure_files(tp.root());
     make(tp);
     Decoded d = decode_with(GetParam().module, GetParam().file);
     EXPECT_EQ(d.query_result, 0);
@@ -240,8 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Decoders, FormatTest, ::testing::ValuesIn(FORMATS), [](
 // Files stored the other way up or right to left give the same lines as the plain ones.
 class OrientationTest : public ::testing::Test {
   protected:
-    OrientationTest() : files_(ensure_files(tp_.root())) {}
-
     Bytes make(const std::string& command, const char* name) {
         std::string path = tp_.host_path(name);
         EXPECT_TRUE(run(command + " > '" + path + "'"));
@@ -256,7 +251,6 @@ class OrientationTest : public ::testing::Test {
     }
 
     TestPlatform tp_;
-    std::unique_ptr<DosFiles> files_;
 };
 
 // Rows of `row_bytes` from `offset` in reverse order.

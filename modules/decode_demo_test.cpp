@@ -31,7 +31,6 @@ const char* module_for(const std::string& extension) {
 
 TEST(DemoImages, EveryOneDecodes) {
     TestPlatform tp;
-    auto files = ensure_files(tp.root());
     int seen = 0;
     for (const auto& e : fs::directory_iterator(std::string(PXR_SOURCE_DIR) + "/demo/images")) {
         std::string name = e.path().filename().string();

@@ -34,7 +34,6 @@ class ReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(ReferenceTest, DeliversImageMagickPixels) {
     const ReferenceCase& c = GetParam();
     TestPlatform tp;
-    auto files = ensure_files(tp.root());
     std::string path = tp.host_path(c.file);
     ASSERT_TRUE(run(with_path(c.make, path))) << c.make;
     std::vector<uint8_t> expected = reference_rgb(path, c.graphicsmagick);

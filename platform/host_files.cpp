@@ -108,6 +108,24 @@ bool is_ems_device_name(const std::string& component) {
 
 // ---------------------------------------------------------------- construction
 
+// Repeats a read or write until `count` bytes moved, the end of the file or an error; an
+// interrupted call is repeated. Returns the bytes moved.
+template <typename Step>
+static uint16_t transfer_all(uint16_t count, Step step) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = step(done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<uint16_t>(done);
+}
+
 // The host names of `directory` below `root` ("/home/me" below "/" is {"home", "me"}); empty
 // when it does not lie below the root.
 static std::vector<std::string> host_parts_below(const std::string& root,
@@ -400,18 +418,9 @@ uint16_t HostFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
     if (open == nullptr || open->device) {
         return 0;
     }
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = read(open->fd, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<uint16_t>(done);
+    return transfer_all(count, [&](size_t done) {
+        return read(open->fd, static_cast<char*>(buffer) + done, count - done);
+    });
 }
 
 // A count of 0 writes nothing (the file is not cut at the position).
@@ -423,18 +432,9 @@ uint16_t HostFiles::write_file(uint16_t handle, const void* buffer, uint16_t cou
     if (open->device) {
         return count;
     }
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(open->fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<uint16_t>(done);
+    return transfer_all(count, [&](size_t done) {
+        return write(open->fd, static_cast<const char*>(buffer) + done, count - done);
+    });
 }
 
 uint32_t HostFiles::seek_file(uint16_t handle, int32_t offset, uint8_t method) {

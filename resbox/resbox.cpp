@@ -75,4 +75,13 @@ int resbox_main(int argc, char** argv) {
     return run_operation(options);
 }
 
+int resbox_run(std::vector<std::string> args) {
+    args.insert(args.begin(), "RESBOX");
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    return resbox_main(static_cast<int>(argv.size()), argv.data());
+}
+
 }  // namespace pxr

@@ -29,13 +29,8 @@ struct Outcome {
 class ResboxTest : public ::testing::Test {
   protected:
     Outcome run(std::vector<std::string> args) {
-        args.insert(args.begin(), "RESBOX");
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
         tp.system.stdout_text.clear();
-        int status = resbox_main(static_cast<int>(argv.size()), argv.data());
+        int status = resbox_run(std::move(args));
         std::string out = tp.system.stdout_text;
         EXPECT_EQ(out.substr(0, BANNER.size()), BANNER);
         return Outcome{status, out.substr(std::min(out.size(), BANNER.size()))};

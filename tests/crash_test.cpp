@@ -55,12 +55,7 @@ class CrashTest : public ::testing::Test {
 };
 
 int run_resbox(std::vector<std::string> args) {
-    args.insert(args.begin(), "RESBOX");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    return resbox_main(static_cast<int>(argv.size()), argv.data());
+    return resbox_run(std::move(args));
 }
 
 // The resources of a file as type, number and data, or nothing when it does not open.

@@ -112,13 +112,8 @@ class FaultTest : public ::testing::Test {
     }
 
     int run_resbox(std::vector<std::string> args) {
-        args.insert(args.begin(), "RESBOX");
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
         tp.system.stdout_text.clear();
-        return resbox_main(static_cast<int>(argv.size()), argv.data());
+        return resbox_run(std::move(args));
     }
 
     TestPlatform tp;

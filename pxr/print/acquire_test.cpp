@@ -28,7 +28,6 @@ using namespace testing_images;
 class AcquireTest : public ::testing::Test {
   protected:
     explicit AcquireTest(const TestPlatformOptions& options = {}) : screen_(options) {
-        files_ = ensure_files(screen_.tp().root());
         reset_message_table();
         config().fit_to_frame = 0;
         config().dither_method = DITHER_BAYER;
@@ -102,7 +101,6 @@ class AcquireTest : public ::testing::Test {
     std::string host_path(const char* name) { return screen_.tp().host_path(name); }
 
     ScreenFixture screen_;
-    std::unique_ptr<DosFiles> files_;
     bool stored_ = false;
 };
 

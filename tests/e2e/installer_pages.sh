@@ -18,16 +18,6 @@ offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated
 E2E_NAME=installer E2E_TARGET=run
 source "$(dirname "$0")/lib/private_tmux.bash"
 
-wait_for() {  # text [tenths of a second]
-    for _ in $(seq "${2:-50}"); do
-        if screen_text | grep -qF -- "$1"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
 
 start() {  # folder command
     tmx kill-session -t run 2>/dev/null || true

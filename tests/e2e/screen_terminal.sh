@@ -10,17 +10,6 @@ demo="$build/tools/screen_demo"
 E2E_NAME=screen E2E_TARGET=demo
 source "$(dirname "$0")/lib/private_tmux.bash"
 
-# Waits up to 5 s for the screen to show the text (grep -F).
-wait_for() {
-    for _ in $(seq 50); do
-        if screen_text | grep -qF -- "$1"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
 
 start_demo() {  # environment assignments for the demo
     tmx kill-session -t demo 2>/dev/null || true

@@ -12,14 +12,7 @@ done
 E2E_NAME=selector E2E_TARGET=sel
 source "$(dirname "$0")/lib/private_tmux.bash"
 
-# Waits up to 5 s for the screen to show (or no longer show) a fixed text.
-wait_for() {
-    for _ in $(seq 50); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Waits up to 5 s for the screen to no longer show a fixed text.
 wait_gone() {
     for _ in $(seq 50); do
         screen_text | grep -qF -- "$1" || return 0

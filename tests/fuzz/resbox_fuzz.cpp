@@ -12,13 +12,8 @@ using namespace pxr::fuzzing;
 namespace {
 
 void run(std::vector<std::string> args) {
-    args.insert(args.begin(), "RESBOX");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
     try {
-        resbox_main(static_cast<int>(argv.size()), argv.data());
+        resbox_run(std::move(args));
     } catch (const ProgramExit&) {
     }
     fuzz_platform().system.stdout_text.clear();

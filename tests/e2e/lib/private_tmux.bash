@@ -18,3 +18,15 @@ screen_text() { tmx capture-pane -p -t "${E2E_TARGET:?}" 2>/dev/null; }
 row() { screen_text | sed -n "$(($1 + 1))p"; }
 # Row, column, width; capture-pane drops trailing blanks, so the row is padded to 80 first.
 cells() { local r; r="$(printf '%-80s' "$(row "$1")")"; printf '%s' "${r:$2:$3}"; }
+
+# Waits for the screen to show a fixed text: up to the given tenths of a second (5 s).
+wait_for() {
+    for _ in $(seq "${2:-50}"); do
+        if screen_text | grep -qF -- "$1"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
