@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_api/module_interface.h"
 #include "modules/decode_source.h"
-#include "pxr/print/format_module.h"
 
 namespace pxr {
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
+#include "module_api/module_interface.h"
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
 
 namespace pxr {
 

@@ -1,7 +1,7 @@
 // Key filter module "CFLT": gives terminals that keep F1 or F2 for themselves another way to
 // press them. Ctrl-P acts as F1 and Ctrl-F as F2; every other key passes unchanged.
 #include "common/console.h"
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 
 namespace pxr {
 

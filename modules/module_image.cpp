@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modules/module_binding.h"
-#include "platform/real_memory.h"
-#include "pxr/startup/resources.h"
+#include "module_api/module_binding.h"
 
 namespace pxr {
 
@@ -43,27 +41,18 @@ std::vector<uint8_t> build_format_image(const char* id, const char* extension,
                                         const char* description, const uint8_t key[8],
                                         const std::vector<uint8_t>& payload) {
     constexpr uint16_t ENTRY_COUNT = 2;
-    uint32_t stubs_end = FORMAT_HEADER_SIZE + ENTRY_STUB_SIZE * ENTRY_COUNT;
+    uint32_t stubs_end = MODULE_HEADER_SIZE + ENTRY_STUB_SIZE * ENTRY_COUNT;
     std::vector<uint8_t> image(stubs_end + payload.size(), 0);
-    write_entries(image, id, ENTRY_COUNT, FORMAT_HEADER_SIZE);
-    std::memcpy(image.data() + 46, extension, std::min<size_t>(std::strlen(extension), 3));
-    std::memcpy(image.data() + 50, description, std::min<size_t>(std::strlen(description), 63));
+    write_entries(image, id, ENTRY_COUNT, MODULE_HEADER_SIZE);
+    std::memcpy(image.data() + MODULE_EXTENSION_OFFSET, extension,
+                std::min<size_t>(std::strlen(extension), 3));
+    std::memcpy(image.data() + MODULE_DESCRIPTION_OFFSET, description,
+                std::min<size_t>(std::strlen(description), 63));
     std::copy(payload.begin(), payload.end(), image.begin() + stubs_end);
-    for (uint32_t i = 0; FORMAT_HEADER_SIZE + i < image.size(); ++i) {
-        image[FORMAT_HEADER_SIZE + i] ^= key[i % 8];
+    for (uint32_t i = 0; MODULE_HEADER_SIZE + i < image.size(); ++i) {
+        image[MODULE_HEADER_SIZE + i] ^= key[i % 8];
     }
     return image;
-}
-
-uint8_t* load_built_format_image(const char* id, const char* extension) {
-    std::vector<uint8_t> image = build_format_image(id, extension, "built in");
-    auto size = static_cast<uint32_t>(image.size()) + 8;  // the resource holds the magic too
-    uint8_t* block = far_alloc(size);
-    if (block != nullptr) {
-        std::memcpy(block, image.data(), image.size());
-        descramble_module(block, static_cast<uint16_t>(size));
-    }
-    return block;
 }
 
 std::vector<uint8_t> with_magic(const char magic[8], const std::vector<uint8_t>& image) {

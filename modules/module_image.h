@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "module_api/module_interface.h"
+
 namespace pxr {
 
 constexpr uint32_t GENERIC_STUB_OFFSET = 64;
-constexpr uint32_t FORMAT_HEADER_SIZE = 114;
-constexpr uint8_t MODULE_KEY[8] = {0x5A, 0xC3, 0x17, 0x9E, 0x62, 0xB4, 0x0D, 0xF1};
 
 // The image (without the 8-byte resource magic) of a module bound to built-in `id`.
 std::vector<uint8_t> build_module_image(const char* id, uint16_t entry_count,
@@ -23,10 +23,6 @@ std::vector<uint8_t> build_module_image(const char* id, uint16_t entry_count,
 std::vector<uint8_t> build_format_image(const char* id, const char* extension,
                                         const char* description, const uint8_t key[8] = MODULE_KEY,
                                         const std::vector<uint8_t>& payload = {});
-
-// An IFMT image of built-in `id` loaded as the program loads one: in a far block of the
-// resource's size, descrambled and relocated; null when there is no room. The caller frees it.
-uint8_t* load_built_format_image(const char* id, const char* extension);
 
 // The resource data: the 8-byte magic ("VRAXINIT", "VRAXSCRD", ...) followed by the image.
 std::vector<uint8_t> with_magic(const char magic[8], const std::vector<uint8_t>& image);

@@ -4,7 +4,7 @@
 // driver_mode (48) are for the program's own use.
 #include <cstring>
 
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 
 namespace pxr {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/console.h"
-#include "modules/module_image.h"
 #include "platform/real_memory.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/startup/built_format_image.h"
 #include "pxr/startup/config_block.h"
 #include "pxr/startup/message_table.h"
 #include "pxr/startup/resources.h"

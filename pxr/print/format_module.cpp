@@ -2,6 +2,7 @@
 // far allocation of the resource's size; the image occupies all of it but the last 8 bytes.
 #include "pxr/print/format_module.h"
 
+#include "module_api/module_binding.h"
 #include "platform/real_memory.h"
 
 namespace pxr {

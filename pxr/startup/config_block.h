@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace pxr {
+#include "module_api/module_interface.h"
 
-constexpr uint32_t CONFIG_BLOCK_SIZE = 114;
+namespace pxr {
 
 constexpr uint16_t PRINTER_LASERJET = 3;
 constexpr uint16_t PRINTER_POSTSCRIPT = 8;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/console.h"
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
 #include "pxr/startup/config_block.h"

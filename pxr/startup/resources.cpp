@@ -10,8 +10,7 @@
 #include <cstring>
 
 #include "common/console.h"
-#include "modules/module_binding.h"
-#include "modules/module_image.h"
+#include "module_api/module_binding.h"
 #include "platform/real_memory.h"
 #include "pxr/startup/config_block.h"
 #include "pxr/startup/message_table.h"

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "common/resfile.h"
+#include "module_api/module_interface.h"
 
 namespace pxr {
 
 constexpr int MAX_FORMATS = 20;
-constexpr uint32_t MODULE_HEADER_SIZE = 114;
 
 struct FormatEntry {
     char extension[4];

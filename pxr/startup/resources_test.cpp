@@ -6,7 +6,7 @@
 
 #include "common/console.h"
 #include "modules/init_module.h"
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
 #include "pxr/print/format_module.h"

@@ -1,7 +1,7 @@
 #include "pxr/startup/screen_driver.h"
 
 #include "common/console.h"
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 #include "platform/bios_video.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"

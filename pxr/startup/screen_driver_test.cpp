@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
 #include "pxr/startup/screen_test_fixture.h"
 
 namespace pxr {

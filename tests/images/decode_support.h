@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "modules/module_binding.h"
+#include "module_api/module_binding.h"
+#include "module_api/module_interface.h"
 #include "platform/platform.h"
-#include "pxr/print/format_module.h"
 
 namespace pxr::testing_images {
 

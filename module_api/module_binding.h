@@ -8,28 +8,20 @@
 // resolve_entry() follows the relocated far pointer, checks that the stub lies inside the
 // block and is well formed, and looks the identifier up among the built-in modules. A module
 // missing from PXR.RES is thus truly missing, and a damaged one resolves to nothing.
+//
+// The stub format and resolve_entry() are here; the table of built-in modules that an
+// identifier is looked up in belongs to the module code (modules/builtin_modules.cpp).
+// Lookups only read constant tables and the image: any thread may call them.
 #pragma once
 
 #include <cstdint>
+
+#include "module_api/module_interface.h"
 
 namespace pxr {
 
 constexpr uint32_t ENTRY_STUB_SIZE = 16;
 constexpr uint32_t MODULE_ID_SIZE = 10;
-
-// Entry signatures. Every entry receives the module image it was called through first.
-struct ImageInfo;
-using LineCallback = uint16_t (*)(const uint8_t* line, uint16_t index);
-using InitEntry = uint16_t (*)(uint8_t* image, uint32_t screen_address, uint8_t* config_block);
-using ScreenInitEntry = uint16_t (*)(uint8_t* image);
-using DrawTextEntry = void (*)(uint8_t* image, uint8_t* screen, const char* text, uint16_t column,
-                               uint16_t row, uint8_t attribute);  // draw_box and put_text
-using ClearScreenEntry = void (*)(uint8_t* image, uint8_t* screen, uint8_t attribute);
-using ClearRowEntry = void (*)(uint8_t* image, uint8_t* screen, uint16_t row, uint8_t attribute);
-using KeyFilterEntry = uint16_t (*)(uint8_t* image, uint16_t key);
-using QueryImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name);
-using ReadImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name,
-                                    LineCallback callback, uint16_t size);
 
 using AnyEntry = void (*)();
 

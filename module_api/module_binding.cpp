@@ -1,4 +1,5 @@
-#include "modules/module_binding.h"
+// Entry stubs: writing them (build tools) and following a relocated entry to its built-in code.
+#include "module_api/module_binding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,24 +8,7 @@
 
 namespace pxr {
 
-extern const BuiltinModule INIT_MODULE;
-extern const BuiltinModule SCRD_MODULE;
-extern const BuiltinModule CFLT_MODULE;
-extern const BuiltinModule GIF_MODULE;
-extern const BuiltinModule PCX_MODULE;
-extern const BuiltinModule BMP_MODULE;
-extern const BuiltinModule TIFF_MODULE;
-extern const BuiltinModule PNG_MODULE;
-extern const BuiltinModule JPEG_MODULE;
-extern const BuiltinModule TGA_MODULE;
-extern const BuiltinModule PNM_MODULE;
-
 namespace {
-
-const BuiltinModule* const BUILTIN_MODULES[] = {
-    &INIT_MODULE, &SCRD_MODULE, &CFLT_MODULE, &GIF_MODULE, &PCX_MODULE, &BMP_MODULE,
-    &TIFF_MODULE, &PNG_MODULE,  &JPEG_MODULE, &TGA_MODULE, &PNM_MODULE,
-};
 
 constexpr char STUB_MAGIC[4] = {'V', 'X', 'E', 'N'};
 
@@ -33,15 +17,6 @@ uint16_t word_at(const uint8_t* p) {
 }
 
 }  // namespace
-
-const BuiltinModule* find_builtin_module(const char* id) {
-    for (const BuiltinModule* module : BUILTIN_MODULES) {
-        if (std::strncmp(module->id, id, MODULE_ID_SIZE) == 0) {
-            return module;
-        }
-    }
-    return nullptr;
-}
 
 AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index) {
     if (image == nullptr || block_size < 2 || index >= word_at(image) ||

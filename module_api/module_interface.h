@@ -1,0 +1,59 @@
+// What the program and its code modules share: the records and values that pass through a
+// module's entries. The program (pxr/) and the built-in module code (modules/) both include
+// this; neither side's own headers are needed by the other.
+//
+// Plain definitions only: any thread may use them.
+#pragma once
+
+#include <cstdint>
+
+namespace pxr {
+
+// Image format modules (IFMT): the result codes of query_image and read_image. Any non-zero
+// value other than RESULT_ABORTED and RESULT_NO_MEMORY is a file error.
+constexpr uint16_t RESULT_OK = 0;
+constexpr uint16_t RESULT_ABORTED = 6;
+constexpr uint16_t RESULT_NO_MEMORY = 7;
+constexpr uint16_t RESULT_FILE_ERROR = 1;  // any other non-zero value means the same
+
+// What query_image fills: the size, the pixel form of the delivered lines and the palette.
+#pragma pack(push, 1)
+struct ImageInfo {
+    uint16_t width;
+    uint16_t height;
+    uint16_t row_bytes;
+    uint16_t bits_per_pixel;
+    uint8_t reserved[4];
+    uint8_t palette[256][3];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ImageInfo) == 780);
+
+// The line callback: index 0 is the top line; answers 0 to stop the decoding.
+using LineCallback = uint16_t (*)(const uint8_t* line, uint16_t index);
+
+// Initialisation modules (INIT) get the configuration block as CONFIG_BLOCK_SIZE bytes, the
+// settings record held in the program.
+constexpr uint32_t CONFIG_BLOCK_SIZE = 114;
+
+// IFMT images: the first MODULE_HEADER_SIZE bytes are plain (entry table, extension at 46,
+// description at 50); the rest is scrambled with MODULE_KEY.
+constexpr uint32_t MODULE_HEADER_SIZE = 114;
+constexpr uint32_t MODULE_EXTENSION_OFFSET = 46;
+constexpr uint32_t MODULE_DESCRIPTION_OFFSET = 50;
+constexpr uint8_t MODULE_KEY[8] = {0x5A, 0xC3, 0x17, 0x9E, 0x62, 0xB4, 0x0D, 0xF1};
+
+// Entry signatures. Every entry receives the module image it was called through first.
+using InitEntry = uint16_t (*)(uint8_t* image, uint32_t screen_address, uint8_t* config_block);
+using ScreenInitEntry = uint16_t (*)(uint8_t* image);
+using DrawTextEntry = void (*)(uint8_t* image, uint8_t* screen, const char* text, uint16_t column,
+                               uint16_t row, uint8_t attribute);  // draw_box and put_text
+using ClearScreenEntry = void (*)(uint8_t* image, uint8_t* screen, uint8_t attribute);
+using ClearRowEntry = void (*)(uint8_t* image, uint8_t* screen, uint16_t row, uint8_t attribute);
+using KeyFilterEntry = uint16_t (*)(uint8_t* image, uint16_t key);
+using QueryImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name);
+using ReadImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name,
+                                    LineCallback callback, uint16_t size);
+
+}  // namespace pxr
