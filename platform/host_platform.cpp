@@ -9,6 +9,7 @@
 #include "platform/bios_video.h"
 #include "platform/host_files.h"
 #include "platform/host_files_impl.h"
+#include "platform/host_paper.h"
 #include "platform/host_printer.h"
 #include "platform/host_system.h"
 #include "platform/host_terminal.h"
@@ -47,6 +48,7 @@ struct HostObjects {
     std::unique_ptr<DosFiles> files;
     std::unique_ptr<HostTerminal> terminal;
     std::unique_ptr<Printer> printer;
+    std::unique_ptr<Paper> paper;
     std::unique_ptr<EmsManager> ems;
     std::unique_ptr<XmsDriver> xms;
 };
@@ -64,6 +66,7 @@ void install_host_platform() {
     host.system->set_working_directory_source([files] { return files->current_host_directory(); });
     host.terminal = make_host_terminal(*host.video, *host.system);
     host.printer = make_host_printer(host_cwd());
+    host.paper = std::make_unique<HostPaper>();
     host.ems = make_ems(kilobytes_from_env("PXR_EMS_KB", 8192));
     host.xms = make_xms(kilobytes_from_env("PXR_XMS_KB", 8192));
 
@@ -72,6 +75,7 @@ void install_host_platform() {
     p.keyboard = host.terminal.get();
     p.display = host.terminal.get();
     p.printer = host.printer.get();
+    p.paper = host.paper.get();
     p.system = host.system.get();
     p.video = host.video.get();
     p.ems = host.ems.get();

@@ -4,7 +4,8 @@
 namespace pxr {
 
 // Reads the host settings (PXR_DRIVES, PXR_CONV_KB, PXR_EMS_KB, PXR_XMS_KB, PXR_MONO,
-// PXR_LPTn) and installs the host platform. The objects live until the process ends.
+// PXR_LPTn; PXR_PAPER at every print run) and installs the host platform. The objects live until
+// the process ends.
 void install_host_platform();
 
 }  // namespace pxr

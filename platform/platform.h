@@ -155,6 +155,18 @@ class Printer {
 
 constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
 
+// The sheets the printer holds.
+constexpr uint16_t PAPER_LETTER = 0;
+constexpr uint16_t PAPER_A4 = 1;
+
+// The host's paper setting. Called from the main thread when a print run starts.
+class Paper {
+  public:
+    virtual ~Paper() = default;
+    // PAPER_LETTER or PAPER_A4.
+    virtual uint16_t paper_size() = 0;
+};
+
 class System {
   public:
     virtual ~System() = default;
@@ -186,6 +198,7 @@ struct Platform {
     Keyboard* keyboard = nullptr;
     Display* display = nullptr;
     Printer* printer = nullptr;
+    Paper* paper = nullptr;  // none: Letter
     System* system = nullptr;
     BiosVideo* video = nullptr;
     EmsManager* ems = nullptr;
@@ -196,5 +209,8 @@ struct Platform {
 // the test platform.
 Platform& platform();
 void set_platform(const Platform& p);
+
+// The installed platform's paper; Letter when the platform has no paper service.
+uint16_t paper_size();
 
 }  // namespace pxr

@@ -154,6 +154,7 @@ void TestPlatform::install() {
     p.keyboard = &keyboard;
     p.display = &display;
     p.printer = &printer;
+    p.paper = &paper;
     p.system = &system;
     p.video = &video;
     p.ems = ems.get();

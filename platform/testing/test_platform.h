@@ -71,6 +71,13 @@ class MemoryPrinter : public Printer {
     bool busy_ = false;
 };
 
+// The paper a test chooses; Letter unless it says otherwise.
+class TestPaper : public Paper {
+  public:
+    uint16_t paper_size() override { return size; }
+    uint16_t size = PAPER_LETTER;
+};
+
 // Environment, program runs, sound and stdout recorded for inspection.
 class TestSystem : public System {
   public:
@@ -126,6 +133,7 @@ class TestPlatform {
 
     ScriptedKeyboard keyboard;
     MemoryPrinter printer;
+    TestPaper paper;
     TestSystem system;
     BiosVideo video;
     HeadlessDisplay display;
