@@ -64,28 +64,26 @@ TEST_F(InstallerTextsTest, ReplacementsWithinTheSlotsCapacityAreTaken) {
     const std::string sample = installer_text(31);
     struct Case {
         const char* what;
-        TextResource resource;
+        const char* type;
+        uint32_t number;
+        std::string data;
         int slot;
         std::string expected;
     };
     const Case cases[] = {
-        {"fixed slot, 20 bytes",
-         {"TEXT", 43, terminated("Overhead (KB):", 20)},
-         43,
+        {"fixed slot, 20 bytes", "TEXT", 43, terminated("Overhead (KB):", 20), 43,
          terminated("Overhead (KB):", 20).c_str()},
-        {"fixed slot, 43 bytes", {"TEXT", 43, terminated("Overhead", 43)}, 43, label},
-        {"sized slot, 46 bytes",
-         {"TEXT", 31, terminated("Plain", 46)},
-         31,
+        {"fixed slot, 43 bytes", "TEXT", 43, terminated("Overhead", 43), 43, label},
+        {"sized slot, 46 bytes", "TEXT", 31, terminated("Plain", 46), 31,
          terminated("Plain", 46).c_str()},
-        {"sized slot, 47 bytes", {"TEXT", 31, terminated("Plain", 47)}, 31, sample},
-        {"number with a high word", {"TEXT", 0x10000u + 43, terminated("High", 10)}, 43, label},
-        {"another type", {"TEXX", 43, terminated("Other", 10)}, 43, label},
-        {"no zero: the tail stays", {"TEXT", 43, "ABC"}, 43, "ABC" + label.substr(3)},
+        {"sized slot, 47 bytes", "TEXT", 31, terminated("Plain", 47), 31, sample},
+        {"number with a high word", "TEXT", 0x10000u + 43, terminated("High", 10), 43, label},
+        {"another type", "TEXX", 43, terminated("Other", 10), 43, label},
+        {"no zero: the tail stays", "TEXT", 43, "ABC", 43, "ABC" + label.substr(3)},
     };
     for (const Case& c : cases) {
         reset_installer_texts();
-        write_texts({c.resource});
+        write_texts({{c.type, c.number, c.data}});
         load_installer_texts("PXRINSTL.RES");
         EXPECT_EQ(installer_text(c.slot), c.expected) << c.what;
     }
@@ -135,7 +133,7 @@ TEST(FormatText, ConversionsTakeArgumentsInOrder) {
         const char* text;
         std::string expected;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"%s updated.\r\n", "PXR updated.\r\n"},
         {"   PXR installer version %d.%d", "   PXR installer version PXR.0"},
         {"100%% %x %s%s", "100% %x PXR0"},

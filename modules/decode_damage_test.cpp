@@ -4,6 +4,7 @@
 // left or in RLE4 come out as the plain ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,12 @@ Bytes text(const std::string& s) {
 // A Windows BMP: 40-byte header, `colours` palette entries, then `data`.
 Bytes bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t colours,
           const Bytes& data) {
-    Bytes b(54 + 4 * colours, 0);
+    const size_t header = 54 + 4 * colours;
+    Bytes b(header + data.size(), 0);
+    std::copy(data.begin(), data.end(), b.begin() + static_cast<std::ptrdiff_t>(header));
     b[0] = 'B', b[1] = 'M';
-    put32(b, 2, static_cast<uint32_t>(b.size() + data.size()));
-    put32(b, 10, static_cast<uint32_t>(b.size()));
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 10, static_cast<uint32_t>(header));
     put32(b, 14, 40);
     put32(b, 18, static_cast<uint32_t>(width));
     put32(b, 22, static_cast<uint32_t>(height));
@@ -47,14 +50,14 @@ Bytes bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, ui
     for (uint32_t i = 0; i < colours; ++i) {
         b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = static_cast<uint8_t>(i * 17);
     }
-    b.insert(b.end(), data.begin(), data.end());
     return b;
 }
 
 // An 18-byte TGA header followed by `rest`.
 Bytes tga(uint8_t map_type, uint8_t type, uint16_t map_first, uint16_t map_length, uint8_t map_bits,
           uint16_t width, uint16_t height, uint8_t depth, uint8_t descriptor, const Bytes& rest) {
-    Bytes b(18, 0);
+    Bytes b(18 + rest.size(), 0);
+    std::copy(rest.begin(), rest.end(), b.begin() + 18);
     b[1] = map_type, b[2] = type;
     put16(b, 3, map_first);
     put16(b, 5, map_length);
@@ -62,20 +65,19 @@ Bytes tga(uint8_t map_type, uint8_t type, uint16_t map_first, uint16_t map_lengt
     put16(b, 12, width);
     put16(b, 14, height);
     b[16] = depth, b[17] = descriptor;
-    b.insert(b.end(), rest.begin(), rest.end());
     return b;
 }
 
 // A 128-byte PCX header: 8 bits, `planes` planes, RLE.
 Bytes pcx(uint16_t xmax, uint16_t ymax, uint8_t planes, uint16_t bytes_per_line,
           const Bytes& rest) {
-    Bytes b(128, 0);
+    Bytes b(128 + rest.size(), 0);
+    std::copy(rest.begin(), rest.end(), b.begin() + 128);
     b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = 8;
     put16(b, 8, xmax);
     put16(b, 10, ymax);
     b[65] = planes;
     put16(b, 66, bytes_per_line);
-    b.insert(b.end(), rest.begin(), rest.end());
     return b;
 }
 

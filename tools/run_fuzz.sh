@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_FUZZ=ON -DPXR_WERROR=ON >/dev/null
 targets=$(find . -name '*_fuzz.cpp' -not -path './build*' -exec basename {} .cpp \;)
 # shellcheck disable=SC2086
 cmake --build "$build" -j "${JOBS:-4}" --target $targets

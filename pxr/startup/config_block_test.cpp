@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,14 +18,15 @@ namespace {
 
 // The stored defaults as the installer reads them, byte by byte.
 std::vector<uint8_t> expected_default_bytes() {
-    std::vector<uint8_t> bytes = {
+    const uint8_t head[] = {
         'P', 'X', 'R', '_', 0x1E, 0x71, 0x1F, 0x1B,  // magic, colours
         0,   0,   8,   0,   1,    0,    1,    0,     // port, type, dither, memory
         1,   0,   1,   0,   1,    0,    48,   0,     // orientation, fit, names, overhead
         10,  0,   1,   0,   1,    0,    0x00, 0x03,  // eject, page numbers, beep, version
         'a',                                         // revision
     };
-    bytes.resize(CONFIG_BLOCK_SIZE, 0);  // program_path: empty
+    std::vector<uint8_t> bytes(CONFIG_BLOCK_SIZE, 0);  // program_path: empty
+    std::copy(std::begin(head), std::end(head), bytes.begin());
     return bytes;
 }
 
