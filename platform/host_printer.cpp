@@ -1,23 +1,26 @@
 // Each port is a destination opened at the first byte of a job and closed at end_job(): a
 // file or device (appended to), or a command that reads the job on its standard input.
 // Bytes are collected in a buffer and written without blocking; while the buffer is full and
-// the destination takes nothing, the port reports busy.
+// the destination takes nothing, the port reports busy. A destination that cannot take the
+// job at all (it cannot be opened, its reader or command has gone, a write fails, the disk is
+// full) reports an I/O error for the rest of the job, and fault() says why.
 #include "platform/host_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "platform/host_print_command.h"
 
 namespace pxr {
 
@@ -27,37 +30,62 @@ constexpr int PORT_COUNT = 3;
 constexpr size_t BUFFER_LIMIT = 64 * 1024;
 constexpr int BUSY_POLL_MS = 20;
 constexpr uint8_t STATUS_SELECTED = 0x10;
-constexpr uint8_t STATUS_IO_ERROR = 0x08;
 
 using Clock = std::chrono::steady_clock;
+
+// A path in /dev names a device: it is opened when it exists and never created.
+bool may_create(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (parent.empty()) {
+        parent = "/";
+    }
+    char* resolved = realpath(parent.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return true;  // the open fails on the missing folder and says so
+    }
+    std::string folder(resolved);
+    std::free(resolved);
+    return folder != "/dev" && folder.rfind("/dev/", 0) != 0;
+}
+
+bool is_fifo(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+uint8_t write_fault_kind(int error) {
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
+        return PRINTER_FAULT_FULL;
+    }
+    return error == EPIPE ? PRINTER_FAULT_NO_READER : PRINTER_FAULT_WRITE;
+}
 
 class Destination {
   public:
     Destination(std::string target, const HostPrinterTimeouts& timeouts)
         : target_(std::move(target)), timeouts_(timeouts) {}
-    ~Destination() {
-        end_job();
-        for (pid_t pid : stragglers_) {
-            waitpid(pid, nullptr, WNOHANG);
-        }
-    }
+    ~Destination() { end_job(); }
 
     uint8_t status() {
         if (!ensure_open()) {
+            if (failed()) {
+                return PRINTER_IO_ERROR;
+            }
             wait_a_moment(-1);
-            return STATUS_IO_ERROR;
+            return 0;
         }
         if (buffer_.size() >= BUFFER_LIMIT) {
             flush_some();
-            if (buffer_.size() >= BUFFER_LIMIT) {
+            if (buffer_.size() >= BUFFER_LIMIT && !failed()) {
                 wait_a_moment(fd_);
                 flush_some();
             }
         }
-        if (buffer_.size() >= BUFFER_LIMIT) {
-            return failed_ ? STATUS_IO_ERROR : 0;
+        if (failed()) {
+            return PRINTER_IO_ERROR;
         }
-        return PRINTER_NOT_BUSY | STATUS_SELECTED;
+        return buffer_.size() >= BUFFER_LIMIT ? 0 : PRINTER_NOT_BUSY | STATUS_SELECTED;
     }
 
     void put(uint8_t byte) {
@@ -70,64 +98,94 @@ class Destination {
         }
     }
 
-    void end_job() {
-        if (fd_ < 0) {
-            return;
+    uint8_t flush() {
+        if (fd_ < 0 || buffer_.empty()) {
+            return failed() ? PRINTER_IO_ERROR : PRINTER_NOT_BUSY | STATUS_SELECTED;
         }
-        drain();
-        close(fd_);
-        fd_ = -1;
-        buffer_.clear();
-        failed_ = false;
-        if (child_ > 0) {
-            collect_child();
+        if (!flush_some() && !buffer_.empty() && !failed()) {
+            wait_a_moment(fd_);
+            flush_some();
         }
-        reap_stragglers();
+        if (failed()) {
+            return PRINTER_IO_ERROR;
+        }
+        return buffer_.empty() ? PRINTER_NOT_BUSY | STATUS_SELECTED : 0;
     }
 
+    void end_job() {
+        if (fd_ >= 0) {
+            drain();
+            close(fd_);
+            fd_ = -1;
+            command_.finish(timeouts_.command_exit_ms, &fault_);
+        }
+        PrinterFault ended = fault_;
+        buffer_.clear();
+        fault_ = PrinterFault{};
+        opening_since_.reset();
+        command_.reap_earlier_jobs(&ended);
+        last_fault_ = ended;
+    }
+
+    PrinterFault fault() const { return failed() ? fault_ : last_fault_; }
+
   private:
+    bool failed() const { return fault_.kind != PRINTER_FAULT_NONE; }
+    bool is_command() const { return !target_.empty() && target_[0] == '|'; }
+
+    void fail(uint8_t kind, int error) {
+        fault_.kind = kind;
+        fault_.destination = target_;
+        fault_.reason = error != 0 ? std::strerror(error) : "";
+    }
+
     bool ensure_open() {
         if (fd_ >= 0) {
             return true;
         }
-        if (!target_.empty() && target_[0] == '|') {
-            return start_command(target_.substr(1));
+        if (failed()) {
+            return false;
         }
-        fd_ = open(target_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-        return fd_ >= 0;
+        last_fault_ = PrinterFault{};
+        if (is_command()) {
+            int error = command_.start(target_.substr(1), &fd_);
+            if (error != 0) {
+                fail(PRINTER_FAULT_OPEN, error);
+            }
+            return fd_ >= 0;
+        }
+        return open_path();
     }
 
-    // The command runs under /bin/sh with the job on its standard input; its own output is
-    // discarded so that it cannot disturb the full-screen display.
-    bool start_command(const std::string& command) {
-        int pipe_fds[2];
-        if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    bool open_path() {
+        int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+        if (may_create(target_)) {
+            flags |= O_CREAT;
+        }
+        fd_ = open(target_.c_str(), flags, 0666);
+        if (fd_ >= 0) {
+            return true;
+        }
+        int error = errno;
+        if (error == ENXIO && is_fifo(target_)) {
+            if (!opening_since_) {
+                opening_since_ = Clock::now();
+            }
+            if (Clock::now() - *opening_since_ <
+                std::chrono::milliseconds(timeouts_.fifo_reader_ms)) {
+                return false;  // busy for a moment: its reader may be starting
+            }
+            fail(PRINTER_FAULT_NO_READER, 0);
             return false;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipe_fds[0]);
-        if (rc != 0) {
-            close(pipe_fds[1]);
-            return false;
-        }
-        fcntl(pipe_fds[1], F_SETFL, fcntl(pipe_fds[1], F_GETFL) | O_NONBLOCK);
-        fd_ = pipe_fds[1];
-        child_ = pid;
-        return true;
+        fail(PRINTER_FAULT_OPEN, error);
+        return false;
     }
 
     // Writes what the destination takes now; returns false when nothing could be written.
     bool flush_some() {
         bool progress = false;
-        while (!buffer_.empty() && !failed_) {
+        while (!buffer_.empty() && !failed()) {
             ssize_t n = write(fd_, buffer_.data(), buffer_.size());
             if (n > 0) {
                 buffer_.erase(buffer_.begin(), buffer_.begin() + n);
@@ -137,15 +195,24 @@ class Destination {
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 break;
             } else {
-                failed_ = true;  // the reader is gone or the device failed
+                write_failed(n < 0 ? errno : EIO);
             }
         }
         return progress;
     }
 
+    void write_failed(int error) {
+        if (is_command() && error == EPIPE) {
+            fail(PRINTER_FAULT_COMMAND_ENDED, 0);
+            command_.collect_ended(&fault_);
+            return;
+        }
+        fail(write_fault_kind(error), error);
+    }
+
     void drain() {
         auto last_progress = Clock::now();
-        while (!buffer_.empty() && !failed_) {
+        while (!buffer_.empty() && !failed()) {
             if (flush_some()) {
                 last_progress = Clock::now();
                 continue;
@@ -155,28 +222,6 @@ class Destination {
             }
             wait_a_moment(fd_);
         }
-    }
-
-    void collect_child() {
-        auto deadline = Clock::now() + std::chrono::milliseconds(timeouts_.command_exit_ms);
-        while (waitpid(child_, nullptr, WNOHANG) == 0) {
-            if (Clock::now() >= deadline) {
-                stragglers_.push_back(child_);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        child_ = -1;
-    }
-
-    void reap_stragglers() {
-        std::vector<pid_t> running;
-        for (pid_t pid : stragglers_) {
-            if (waitpid(pid, nullptr, WNOHANG) == 0) {
-                running.push_back(pid);
-            }
-        }
-        stragglers_ = running;
     }
 
     // Waits until fd can take bytes (or a short time when there is no fd).
@@ -192,16 +237,20 @@ class Destination {
     std::string target_;
     HostPrinterTimeouts timeouts_;
     int fd_ = -1;
-    pid_t child_ = -1;
-    bool failed_ = false;
+    PrintCommand command_;
+    PrinterFault fault_;       // this job's failure
+    PrinterFault last_fault_;  // how the job ended by the last end_job went wrong, if it did
+    std::optional<Clock::time_point> opening_since_;
     std::vector<uint8_t> buffer_;
-    std::vector<pid_t> stragglers_;
 };
 
 class HostPrinter : public Printer {
   public:
     HostPrinter(const std::string& start_directory, const HostPrinterTimeouts& timeouts) {
-        signal(SIGPIPE, SIG_IGN);  // a print command that exits early is a write error
+        // A print command that exits early and a file over the size limit are write errors,
+        // not the end of the program.
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGXFSZ, SIG_IGN);
         for (int i = 0; i < PORT_COUNT; ++i) {
             std::string name = "PXR_LPT" + std::to_string(i + 1);
             const char* value = std::getenv(name.c_str());
@@ -213,12 +262,12 @@ class HostPrinter : public Printer {
     }
 
     uint8_t status(uint16_t port) override {
-        return port < PORT_COUNT ? ports_[port]->status() : STATUS_IO_ERROR;
+        return port < PORT_COUNT ? ports_[port]->status() : PRINTER_IO_ERROR;
     }
 
     uint8_t put(uint16_t port, uint8_t byte) override {
         if (port >= PORT_COUNT) {
-            return STATUS_IO_ERROR;
+            return PRINTER_IO_ERROR;
         }
         ports_[port]->put(byte);
         return PRINTER_NOT_BUSY | STATUS_SELECTED;
@@ -228,6 +277,17 @@ class HostPrinter : public Printer {
         for (auto& port : ports_) {
             port->end_job();
         }
+    }
+
+    uint8_t flush(uint16_t port) override {
+        return port < PORT_COUNT ? ports_[port]->flush() : PRINTER_IO_ERROR;
+    }
+
+    PrinterFault fault(uint16_t port) override {
+        if (port >= PORT_COUNT) {
+            return PrinterFault{PRINTER_FAULT_OPEN, "LPT" + std::to_string(port + 1), "", -1, 0};
+        }
+        return ports_[port]->fault();
     }
 
   private:

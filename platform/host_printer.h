@@ -10,11 +10,13 @@
 namespace pxr {
 
 // How long the end of a job waits for a destination that takes no bytes before it gives up
-// the rest of the job, and for a print command to finish after its input has been closed
-// (a command still running then is collected later).
+// the rest of the job, for a print command to finish after its input has been closed (a
+// command still running then is collected later), and for a reader to open a FIFO before
+// the FIFO counts as unread.
 struct HostPrinterTimeouts {
     uint32_t drain_ms = 5000;
     uint32_t command_exit_ms = 1000;
+    uint32_t fifo_reader_ms = 1000;
 };
 
 // start_directory: host directory where LPTn.PRN files go when PXR_LPTn is unset.

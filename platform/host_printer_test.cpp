@@ -1,6 +1,9 @@
 #include "platform/host_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +32,39 @@ class HostPrinterTest : public ::testing::Test {
             unsetenv(name);
         }
         fs::remove_all(dir_);
+    }
+
+    // Sends bytes to LPT1 (or port) until the port refuses one (or limit bytes went out); returns
+    // the refusing status (0 for busy), or 0x80 when every byte was taken.
+    static uint8_t send_until_refused(Printer& printer, size_t limit) {
+        return send_until_refused(printer, 0, limit);
+    }
+    static uint8_t send_until_refused(Printer& printer, uint16_t port, size_t limit) {
+        for (size_t i = 0; i < limit; ++i) {
+            uint8_t status = printer.status(port);
+            if ((status & PRINTER_NOT_BUSY) == 0) {
+                return status;
+            }
+            printer.put(port, 'z');
+        }
+        return PRINTER_NOT_BUSY;
+    }
+
+    // Sends bytes to LPT1 while it takes them or is busy, for up to two seconds; returns the
+    // status that ended it.
+    static uint8_t send_until_failed(Printer& printer, size_t limit) {
+        auto deadline = Clock::now() + std::chrono::seconds(2);
+        for (size_t sent = 0; sent < limit && Clock::now() < deadline;) {
+            uint8_t status = printer.status(0);
+            if ((status & PRINTER_IO_ERROR) != 0) {
+                return status;
+            }
+            if ((status & PRINTER_NOT_BUSY) != 0) {
+                printer.put(0, 'z');
+                ++sent;
+            }
+        }
+        return printer.status(0);
     }
 
     static void send(Printer& printer, uint16_t port, const std::string& text) {
@@ -106,38 +142,132 @@ TEST_F(HostPrinterTest, CommandGetsOneJobPerRunWithAllItsBytes) {
 TEST_F(HostPrinterTest, StalledCommandReportsBusyAndTheJobEndWaitIsBounded) {
     setenv("PXR_LPT1", "|exec sleep 3", 1);
     auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 100});
-    bool busy = false;
     auto start = Clock::now();
-    for (int i = 0; i < 1000000 && !busy; ++i) {
-        busy = (printer->status(0) & PRINTER_NOT_BUSY) == 0;
-        if (!busy) {
-            printer->put(0, 'z');
-        }
-    }
-    EXPECT_TRUE(busy);
+    EXPECT_EQ(send_until_refused(*printer, 3000000), 0);  // busy, not failed
+    EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
     printer->end_job();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
-TEST_F(HostPrinterTest, CommandThatExitsEarlyDoesNotEndTheProgram) {
-    setenv("PXR_LPT1", "|true", 1);
-    auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 1000});
-    bool busy = false;
-    for (int i = 0; i < 1000000 && !busy; ++i) {
-        busy = (printer->status(0) & PRINTER_NOT_BUSY) == 0;
-        if (!busy) {
-            printer->put(0, 'z');
-        }
+// Destinations that cannot take the job fail at once with the reason, instead of staying
+// busy until the user gives up.
+TEST_F(HostPrinterTest, FailingDestinationsSayWhy) {
+    std::string fifo = dir_ + "/unread.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string target;
+        uint8_t kind;
+        std::string reason;
+        int exit_status;
+    };
+    const Case cases[] = {
+        {dir_ + "/missing/dir/out.prn", PRINTER_FAULT_OPEN, "No such file or directory", -1},
+        {"/dev/pxr-no-such-printer", PRINTER_FAULT_OPEN, "No such file or directory", -1},
+        {fifo, PRINTER_FAULT_NO_READER, "", -1},
+        {"|false", PRINTER_FAULT_COMMAND_ENDED, "", 1},
+        {"|head -c 5000 >/dev/null", PRINTER_FAULT_COMMAND_ENDED, "", 0},
+    };
+    for (const Case& c : cases) {
+        setenv("PXR_LPT1", c.target.c_str(), 1);
+        auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 1000, 50});
+        auto start = Clock::now();
+        EXPECT_EQ(send_until_failed(*printer, 1000000), PRINTER_IO_ERROR) << c.target;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.target;
+        PrinterFault fault = printer->fault(0);
+        EXPECT_EQ(fault.kind, c.kind) << c.target;
+        EXPECT_EQ(fault.destination, c.target);
+        EXPECT_EQ(fault.reason, c.reason) << c.target;
+        EXPECT_EQ(fault.exit_status, c.exit_status) << c.target;
+        EXPECT_EQ(printer->flush(0), PRINTER_IO_ERROR) << c.target;
+        printer->end_job();
     }
-    EXPECT_TRUE(busy);  // bytes cannot go anywhere: the user is left to abandon the wait
-    printer->end_job();
+    // A device path is opened, never created.
+    EXPECT_FALSE(fs::exists("/dev/pxr-no-such-printer"));
+    fs::remove("/dev/pxr-no-such-printer");
 }
 
-TEST_F(HostPrinterTest, UnopenableDestinationIsBusy) {
-    setenv("PXR_LPT1", (dir_ + "/missing/dir/out.prn").c_str(), 1);
-    auto printer = make_host_printer(dir_);
-    EXPECT_EQ(printer->status(0) & PRINTER_NOT_BUSY, 0);
+TEST_F(HostPrinterTest, CommandThatFailsAfterTakingTheJobIsReportedAtItsEnd) {
+    const std::pair<const char*, PrinterFault> cases[] = {
+        {"|cat >/dev/null; exit 3",
+         {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; exit 3", "", 3, 0}},
+        {"|cat >/dev/null; kill -9 $$",
+         {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; kill -9 $$", "", -1, 9}},
+        {"|cat >/dev/null", {}},
+    };
+    for (const auto& [target, expected] : cases) {
+        setenv("PXR_LPT1", target, 1);
+        auto printer = make_host_printer(dir_);
+        send(*printer, 0, "a small job");
+        EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
+        printer->end_job();
+        PrinterFault fault = printer->fault(0);
+        EXPECT_EQ(fault.kind, expected.kind) << target;
+        EXPECT_EQ(fault.destination, expected.destination) << target;
+        EXPECT_EQ(fault.exit_status, expected.exit_status) << target;
+        EXPECT_EQ(fault.signal, expected.signal) << target;
+        printer->end_job();  // no job: nothing to report any more
+        EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
+    }
+}
+
+TEST_F(HostPrinterTest, TheJobAfterAFailureStartsAfresh) {
+    std::string fifo = dir_ + "/later.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    setenv("PXR_LPT1", fifo.c_str(), 1);
+    auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 1000, 50});
+    EXPECT_EQ(send_until_failed(*printer, 10), PRINTER_IO_ERROR);
     printer->end_job();
+    EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NO_READER);
+
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    send(*printer, 0, "fresh job");
+    EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
+    char got[32] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), -1);  // held back until the flush
+    EXPECT_EQ(printer->flush(0), PRINTER_NOT_BUSY | 0x10);
+    EXPECT_EQ(::read(reader, got, sizeof got), 9);
+    EXPECT_EQ(std::string(got, 9), "fresh job");
+    printer->end_job();
+    close(reader);
+}
+
+TEST_F(HostPrinterTest, PrintCommandStartsWithTheDefaultSignalDispositions) {
+    std::string out = dir_ + "/ignored";
+    setenv("PXR_LPT1", ("|cat >/dev/null; grep SigIgn /proc/$$/status > " + out).c_str(), 1);
+    auto printer = make_host_printer(dir_);
+    send(*printer, 0, "x");
+    printer->end_job();
+    std::string line = read("ignored");
+    ASSERT_EQ(line.rfind("SigIgn:\t", 0), 0u) << line;
+    // The standard signals 1 to 31 (bits 0 to 30); the C library keeps its own above them.
+    EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & 0x7FFFFFFFu, 0u) << line;
+}
+
+TEST_F(HostPrinterTest, FileSizeLimitKeepsWhatWasWrittenAndTheNextJobFollowsIt) {
+    fs::path file = fs::path(dir_) / "limited.prn";
+    setenv("PXR_LPT2", file.c_str(), 1);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    auto printer = make_host_printer(dir_);
+    send_until_refused(*printer, 1, 10000000);  // the process survives SIGXFSZ
+    PrinterFault fault = printer->fault(1);
+    printer->end_job();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(fault.kind, PRINTER_FAULT_FULL);
+    EXPECT_EQ(fault.reason, "File too large");
+    EXPECT_EQ(fs::file_size(file), 100000u);
+
+    for (char c : std::string("next job")) {
+        ASSERT_NE(printer->status(1) & PRINTER_NOT_BUSY, 0);
+        printer->put(1, static_cast<uint8_t>(c));
+    }
+    printer->end_job();
+    EXPECT_EQ(printer->fault(1).kind, PRINTER_FAULT_NONE);
+    EXPECT_EQ(fs::file_size(file), 100008u);
 }
 
 }  // namespace

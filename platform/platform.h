@@ -142,18 +142,45 @@ class Display {
 
 // ---------------------------------------------------------------- printer, sound, system
 
+// Why a printer port stopped taking bytes for good, or how its last job ended badly.
+constexpr uint8_t PRINTER_FAULT_NONE = 0;
+constexpr uint8_t PRINTER_FAULT_OPEN = 1;            // the destination could not be opened
+constexpr uint8_t PRINTER_FAULT_NO_READER = 2;       // a FIFO that nobody reads (any more)
+constexpr uint8_t PRINTER_FAULT_COMMAND_ENDED = 3;   // the print command ended before the job
+constexpr uint8_t PRINTER_FAULT_WRITE = 4;           // the destination refused a write
+constexpr uint8_t PRINTER_FAULT_FULL = 5;            // no room: a full disk or a size limit
+constexpr uint8_t PRINTER_FAULT_COMMAND_FAILED = 6;  // the job went out; the command failed
+
+struct PrinterFault {
+    uint8_t kind = PRINTER_FAULT_NONE;
+    std::string destination;  // the port's path or "|command", as set
+    std::string reason;       // the host's words for the error, or ""
+    int exit_status = -1;     // the print command's exit status; -1 when unknown
+    int signal = 0;           // the signal that ended the print command; 0 for none
+};
+
+// The parallel ports. Called from the main thread only.
 class Printer {
   public:
     virtual ~Printer() = default;
-    // INT 17h function 2: status byte; bit 7 set = not busy.
+    // INT 17h function 2: status byte; bit 7 set = not busy, bit 3 set = the port failed
+    // (fault() says why): it will take no more bytes of this job.
     virtual uint8_t status(uint16_t port) = 0;
     // INT 17h function 0: sends one byte, returns the status.
     virtual uint8_t put(uint16_t port, uint8_t byte) = 0;
     // Ends the current job on every port: buffered bytes go out, the destination is closed.
+    // The next byte starts a new job, whatever happened to this one.
     virtual void end_job() = 0;
+    // Hands the bytes held back for the port to its destination, as far as it takes them
+    // now; the status is not busy once nothing is held back.
+    virtual uint8_t flush(uint16_t port) { return status(port); }
+    // While the port fails: why. After end_job, until the next job starts: what went wrong
+    // with the job that ended, if anything (a print command that reported failure).
+    virtual PrinterFault fault(uint16_t /*port*/) { return PrinterFault{}; }
 };
 
 constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+constexpr uint8_t PRINTER_IO_ERROR = 0x08;
 
 // The sheets the printer holds.
 constexpr uint16_t PAPER_LETTER = 0;

@@ -1,6 +1,6 @@
-// Printer destinations that stop taking bytes: a full disk under a file destination. The
-// port then reports busy (so the print job's wait, which Esc ends, takes over) instead of
-// swallowing the bytes as printed, and ending the job neither hangs nor ends the program.
+// Printer destinations that stop taking bytes for good: a full disk under a file destination.
+// The port then fails with the reason (so that the print job ends the run and says why)
+// instead of swallowing the bytes as printed or waiting as if busy.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,24 +12,30 @@
 namespace pxr {
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-TEST(PrinterFault, FullDiskUnderAFileDestinationIsBusy) {
-    if (!std::filesystem::exists("/dev/full")) {
+// Sends bytes to LPT2 until the port refuses one; returns the bytes taken.
+size_t send_until_refused(Printer& printer, size_t limit) {
+    for (size_t i = 0; i < limit; ++i) {
+        if ((printer.status(1) & PRINTER_NOT_BUSY) == 0) {
+            return i;
+        }
+        printer.put(1, 'x');
+    }
+    return limit;
+}
+
+TEST(PrinterFault, FullDiskUnderAFileDestinationFails) {
+    if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full on this host";
     }
     setenv("PXR_LPT2", "/dev/full", 1);
-    auto printer = make_host_printer(std::filesystem::temp_directory_path().string(),
-                                     HostPrinterTimeouts{200, 100});
+    auto printer = make_host_printer(fs::temp_directory_path().string());
     auto start = Clock::now();
-    bool busy = false;
-    for (int i = 0; i < 10000000 && !busy; ++i) {
-        busy = (printer->status(1) & PRINTER_NOT_BUSY) == 0;
-        if (!busy) {
-            printer->put(1, 'x');
-        }
-    }
-    EXPECT_TRUE(busy) << "bytes to a full disk were taken as printed";
+    send_until_refused(*printer, 10000000);
+    EXPECT_EQ(printer->status(1), PRINTER_IO_ERROR) << "bytes to a full disk were taken";
+    EXPECT_EQ(printer->fault(1).kind, PRINTER_FAULT_FULL);
     printer->end_job();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
     unsetenv("PXR_LPT2");

@@ -68,16 +68,47 @@ uint8_t HeadlessDisplay::attribute(int column, int row) const {
 // ---------------------------------------------------------------- printer
 
 uint8_t MemoryPrinter::status(uint16_t) {
+    if (failing()) {
+        return PRINTER_IO_ERROR;
+    }
     return busy_ ? 0x00 : PRINTER_NOT_BUSY;
 }
 
 uint8_t MemoryPrinter::put(uint16_t port, uint8_t byte) {
-    sent_[port].push_back(static_cast<char>(byte));
+    if (!failing()) {
+        sent_[port].push_back(static_cast<char>(byte));
+        ++total_sent_;
+    }
     return status(port);
 }
 
 void MemoryPrinter::end_job() {
     ++jobs_ended_;
+    last_verdict_ = failing() ? fault_ : next_verdict_;
+    next_verdict_ = PrinterFault{};
+    fail_at_ = SIZE_MAX;
+}
+
+uint8_t MemoryPrinter::flush(uint16_t port) {
+    flushes_.push_back(bytes(port).size());
+    if (on_flush) {
+        on_flush();
+    }
+    return status(port);
+}
+
+PrinterFault MemoryPrinter::fault(uint16_t) {
+    return failing() ? fault_ : last_verdict_;
+}
+
+void MemoryPrinter::fail_after(size_t bytes, const PrinterFault& fault) {
+    fail_at_ = total_sent_ + bytes;
+    fault_ = fault;
+    last_verdict_ = PrinterFault{};
+}
+
+bool MemoryPrinter::failing() const {
+    return total_sent_ >= fail_at_;
 }
 
 std::string MemoryPrinter::bytes(uint16_t port) const {

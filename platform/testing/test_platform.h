@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,21 +55,40 @@ class HeadlessDisplay : public Display {
     int presents_ = 0;
 };
 
-// Everything sent to each port, and where jobs ended.
+// Everything sent to each port, where jobs ended and where the ports were flushed; a port
+// can be made busy, or made to fail after some bytes.
 class MemoryPrinter : public Printer {
   public:
     uint8_t status(uint16_t port) override;
     uint8_t put(uint16_t port, uint8_t byte) override;
     void end_job() override;
+    uint8_t flush(uint16_t port) override;
+    PrinterFault fault(uint16_t port) override;
 
     std::string bytes(uint16_t port = 0) const;
     int jobs_ended() const { return jobs_ended_; }
     void set_busy(bool busy) { busy_ = busy; }
+    // Every port fails once `bytes` more bytes have been sent, until the job ends.
+    void fail_after(size_t bytes, const PrinterFault& fault);
+    // The next job that ends reports this (a print command that failed at the end).
+    void end_next_job_with(const PrinterFault& fault) { next_verdict_ = fault; }
+    // For each flush: the bytes sent to the port by then.
+    const std::vector<size_t>& flushes() const { return flushes_; }
+    // Called at each flush (a test's look at the world at that moment).
+    std::function<void()> on_flush;
 
   private:
+    bool failing() const;
+
     std::map<uint16_t, std::string> sent_;
     int jobs_ended_ = 0;
     bool busy_ = false;
+    size_t total_sent_ = 0;
+    size_t fail_at_ = SIZE_MAX;
+    PrinterFault fault_;
+    PrinterFault next_verdict_;
+    PrinterFault last_verdict_;
+    std::vector<size_t> flushes_;
 };
 
 // The paper a test chooses; Letter unless it says otherwise.

@@ -289,6 +289,8 @@ uint16_t output_picture(ImageInfo& info, const char* file_name, uint16_t total) 
     }
     far_free(pic.remap);
     if (!complete || printer_aborted) {
+        // What was sent of it is on the page: the page is ended before another is begun.
+        ++page_has_content;
         return RESULT_ABORTED;
     }
     ++frame_index;
@@ -312,7 +314,9 @@ void end_page(int wait) {
         laserjet_end_page(page_number);
     }
     page_has_content = 0;
-    if (wait == 1) {
+    // The whole page is on its way before the countdown for its eject begins.
+    printer_flush();
+    if (wait == 1 && !printer_given_up) {
         eject_countdown();
     }
 }

@@ -166,9 +166,14 @@ TEST_F(PageTest, SixteenthPictureEndsThePageWithItsCountdown) {
     }
     EXPECT_EQ(count_of(bench_->printed(), esc("~E")), 0u);
     EXPECT_EQ(bench_->tp.system.slept_ms, 0u);
+    std::vector<uint32_t> slept_at_flush;
+    bench_->tp.printer.on_flush = [&] { slept_at_flush.push_back(bench_->tp.system.slept_ms); };
     ASSERT_EQ(print(300, 200, 15), RESULT_OK);
     EXPECT_EQ(bench_->printed().substr(bench_->printed().size() - 2), esc("~E"));
     EXPECT_EQ(bench_->tp.system.slept_ms, 3000u);
+    // The page went out whole before the countdown began.
+    EXPECT_EQ(bench_->tp.printer.flushes(), std::vector<size_t>{bench_->printed().size()});
+    EXPECT_EQ(slept_at_flush, std::vector<uint32_t>{0});
     EXPECT_EQ(bench_->tp.display.text(1, 22, 27), "Waiting for page eject - 1 ");
     EXPECT_EQ(bench_->tp.display.text(1, 23, 43), "Printing PIC.PBM \xC4 image 16 of 20 on page 1");
     EXPECT_EQ(page_number, 1);
@@ -254,7 +259,7 @@ TEST_F(PageTest, EscDuringTheRowsAbandonsThePictureAndEndsItsRasterGraphics) {
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_EQ(frame_index, 0);
-    EXPECT_EQ(page_has_content, 0);
+    EXPECT_EQ(page_has_content, 1);  // its rows are on the page: the page must be ended
     std::string out = bench_->printed();
     EXPECT_EQ(count_of(out, esc("~*b72W")), 2u);
     EXPECT_EQ(out.substr(out.size() - 4), esc("~*rB"));  // no frame, no labels
@@ -292,6 +297,18 @@ TEST_F(PageTest, OneEscAtAPrinterThatStaysBusyGivesUpAfterAWhile) {
     EXPECT_TRUE(printer_given_up);
     EXPECT_GE(bench_->tp.system.slept_ms, 5000u);
     EXPECT_EQ(bench_->printed(), "");
+}
+
+TEST_F(PageTest, APortThatFailsEndsThePictureAtOnceAndThePageWithoutCountdown) {
+    config().eject_delay = 3;
+    bench_->tp.printer.fail_after(500, {PRINTER_FAULT_WRITE, "/dev/lp0", "Input/output error"});
+    EXPECT_EQ(print(576, 720), RESULT_ABORTED);
+    EXPECT_EQ(bench_->printed().size(), 500u);
+    EXPECT_TRUE(printer_failed);
+    EXPECT_EQ(frame_index, 0);
+    end_page(1);
+    EXPECT_EQ(bench_->tp.system.slept_ms, 0u);
+    EXPECT_EQ(bench_->printed().size(), 500u);
 }
 
 TEST_F(PageTest, DetailedLabelsNameSizeColoursVolumeAndDirectory) {

@@ -222,7 +222,10 @@ TEST_F(PostScriptPictureTest, EscMidPictureCompletesItWithWhiteWithoutFrame) {
     EXPECT_EQ(digits.substr(20), std::string(280, 'F'));
     EXPECT_EQ(out.substr(end), "\r\ngrestore\r\n");  // nothing after it: no frame, no labels
     EXPECT_EQ(frame_index, 0);
-    EXPECT_EQ(page_has_content, 0);
+    // What was sent of it is on the page, so the page is ended rather than drawn over.
+    EXPECT_EQ(page_has_content, 1);
+    end_page(0);
+    EXPECT_EQ(bench_->printed().substr(bench_->printed().size() - 12), "\r\nshowpage\r\n");
 }
 
 TEST_F(PostScriptPictureTest, EveryJobBeginsWithItsHeaderOnce) {

@@ -1,5 +1,7 @@
 #include "pxr/print/print_job.h"
 
+#include <string>
+
 #include "common/console.h"
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
@@ -20,21 +22,85 @@ uint16_t fonts_downloaded = 0;
 
 namespace {
 
-// The start of a print run: the previous run's last page goes out as one job, the main
-// screen's banner and key legend are drawn, and the page state starts afresh.
-void start_print_run() {
+// What the current run has met so far: the calls of the walk over the tagged files, the files
+// passed over with a message, and whether a printer failure has been shown.
+struct RunState {
+    uint16_t files_handed = 0;
+    uint16_t files_skipped = 0;
+    bool failure_shown = false;
+};
+
+RunState run;
+
+// Ends the run's last page and its job: the bytes go out and the destination is closed.
+// Returns the printer failure that has not been shown yet, or "".
+std::string end_run_job() {
     end_page(0);
-    printer_end_job();
+    if (printer_end_job() || run.failure_shown) {
+        return {};
+    }
+    run.failure_shown = true;
+    return printer_failure_text();
+}
+
+// The start of a print run: the previous run's last page goes out as one job, the main
+// screen's banner and key legend are drawn, and the page state starts afresh. A failure of
+// that job (a print command that finished late) is shown over the legend.
+void start_print_run() {
+    std::string failure = end_run_job();
     const ConfigBlock& cfg = config();
     std::string banner = format_message(35, cfg.version >> 8, cfg.version & 0xFF);
     put_text(screen_address, banner.c_str(), 4, 21, cfg.bright_colour);
     put_text(screen_address, message_text(36), 0, 22, cfg.dim_colour);
+    if (!failure.empty()) {
+        show_status_text(failure.c_str());
+    }
+    run = RunState{};
     page_number = 0;
     images_printed = 0;
     frame_index = 0;
     fonts_downloaded = 0;
     set_frame_size();
     layout_frames();
+}
+
+// Shows the printer's failure on the status row, once a run; the result stops the walk over
+// the tagged files and asks for the "All done" box, so that the message can be read.
+uint16_t report_printer_failure() {
+    if (!run.failure_shown) {
+        show_status_text(printer_failure_text().c_str());
+        run.failure_shown = true;
+    }
+    return ACTION_STOP | ACTION_ERROR;
+}
+
+// Called after each file of a walk over count tagged files. After the last one, or a stop,
+// the run is over: its last page and its job end at once, so that what the printer said of
+// the job can still be shown. A run that passed over a file with a message, or whose printer
+// failed, ends with the "All done" box.
+uint16_t end_of_walk(uint16_t count, uint16_t result) {
+    ++run.files_handed;
+    if ((result & ACTION_STOP) == 0 && run.files_handed < count) {
+        return result;
+    }
+    std::string failure = end_run_job();
+    if (!failure.empty()) {
+        scroll_status_area();
+        show_status_text(failure.c_str());
+        result |= ACTION_ERROR;
+    }
+    if (run.files_skipped != 0) {
+        result |= ACTION_DONE;
+    }
+    return result;
+}
+
+// Esc typed during the work stops a walk over tagged files.
+uint16_t stop_on_escape(uint16_t result) {
+    if (key_waiting() && read_key() == KEY_ESC) {
+        result |= ACTION_STOP;
+    }
+    return result;
 }
 
 void free_picture_buffers() {
@@ -52,6 +118,13 @@ void free_picture_buffers() {
 uint16_t print_acquired(const FileEntry& entry, uint16_t total, uint16_t* result) {
     uint16_t page = page_number + 1;
     uint16_t r = output_picture(image_info, entry.file_name, total);
+    if (printer_failed) {
+        *result = report_printer_failure();
+        return r == RESULT_OK ? RESULT_ABORTED : r;
+    }
+    if (r == RESULT_OK && printer_aborted) {
+        *result = ACTION_STOP;  // Esc while the page end waited for the printer
+    }
     if (r == RESULT_OK) {
         ++images_printed;
         show_status_text(format_message(29, entry.file_name, images_printed, total, page).c_str());
@@ -64,6 +137,28 @@ uint16_t print_acquired(const FileEntry& entry, uint16_t total, uint16_t* result
     return r;
 }
 
+// F1: the soft font goes out before the run's first file.
+uint16_t print_tagged(const FileEntry& entry, uint16_t count) {
+    if (fonts_downloaded == 0) {
+        clear_status_area();
+        download_fonts();
+        fonts_downloaded = 1;
+    }
+    if (printer_failed) {
+        return report_printer_failure();
+    }
+    return print_file(entry, count);
+}
+
+uint16_t run_floppy_mode() {
+    clear_status_area();
+    download_fonts();
+    if (printer_failed) {
+        return report_printer_failure();
+    }
+    return floppy_mode();
+}
+
 }  // namespace
 
 uint16_t print_file(const FileEntry& entry, uint16_t total) {
@@ -73,7 +168,9 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
     }
     scroll_status_area();
     int outcome = acquire_image(entry);
-    if (outcome >= 0) {
+    if (outcome < 0) {
+        ++run.files_skipped;
+    } else {
         auto r = static_cast<uint16_t>(outcome);
         if (scale_table != nullptr) {
             fit_image_size(image_info);
@@ -98,30 +195,18 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
 }
 
 uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count) {
-    uint16_t result = ACTION_OK;
     if (key == 0) {
+        // The selector ignores this call's result, so it leaves typed-ahead keys alone.
         start_print_run();
-        result = ACTION_DONE;
-    } else if (key == KEY_F1) {
-        if (count != 0) {
-            if (fonts_downloaded == 0) {
-                clear_status_area();
-                download_fonts();
-                fonts_downloaded = 1;
-            }
-            result = print_file(entry, count);
-        }
-    } else if (key == KEY_F2) {
-        clear_status_area();
-        download_fonts();
-        result = floppy_mode();
+        return ACTION_DONE;
     }
-    // Esc typed during the work stops a walk over tagged files. The run-start call's result
-    // is ignored by the selector, so it leaves typed-ahead keys where they are.
-    if (key != 0 && key_waiting() && read_key() == KEY_ESC) {
-        result |= ACTION_STOP;
+    if (key == KEY_F1 && count != 0) {
+        return end_of_walk(count, stop_on_escape(print_tagged(entry, count)));
     }
-    return result;
+    if (key == KEY_F2) {
+        return end_of_walk(count, stop_on_escape(run_floppy_mode()));
+    }
+    return stop_on_escape(ACTION_OK);
 }
 
 }  // namespace pxr

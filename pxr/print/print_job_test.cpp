@@ -14,6 +14,7 @@
 
 #include "common/console.h"
 #include "pxr/print/page_layout.h"
+#include "pxr/print/postscript.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
@@ -150,8 +151,9 @@ TEST_F(PrintJobTest, KeyZeroDrawsTheMainFrameAndEndsTheRunsPage) {
     EXPECT_NE(row(21).find("3.0"), std::string::npos);
     EXPECT_EQ(row(22).substr(0, 13), " F1 to print ");
 
+    // The selector went back before the walk over two tagged files was over.
     bench_.tp.write_host_file("ONE.BMP", grey_bmp(40, 30, 128));
-    EXPECT_EQ(file_action(entry_for("ONE.BMP"), KEY_F1, 1), ACTION_OK);
+    EXPECT_EQ(file_action(entry_for("ONE.BMP"), KEY_F1, 2), ACTION_OK);
     EXPECT_NE(row(22).find("Successful print ONE.BMP"), std::string::npos);
     EXPECT_EQ(count_of(bench_.printed(), "showpage"), 0);
     int jobs = bench_.tp.printer.jobs_ended();
@@ -176,10 +178,10 @@ TEST_F(PrintJobTest, ResultsOfEachKindOfFile) {
         const char* status;  // row 22 starts with this (after a blank), or null: unchanged
     };
     const Case cases[] = {
-        {"NONE.XYZ", 0, KEY_F1, 2, ACTION_OK, "Format resource error NONE.XYZ"},
-        {"GOOD.BMP", 0, KEY_F1, 2, ACTION_OK, "Successful print GOOD.BMP \xC4 image 1 of 2"},
-        {"BAD.BMP", 0, KEY_F1, 2, ACTION_OK, "File format error while reading BAD.BMP"},
-        {"SUBDIR", ATTR_DIRECTORY, KEY_F1, 2, ACTION_OK, nullptr},
+        {"NONE.XYZ", 0, KEY_F1, 9, ACTION_OK, "Format resource error NONE.XYZ"},
+        {"GOOD.BMP", 0, KEY_F1, 9, ACTION_OK, "Successful print GOOD.BMP \xC4 image 1 of 9"},
+        {"BAD.BMP", 0, KEY_F1, 9, ACTION_OK, "File format error while reading BAD.BMP"},
+        {"SUBDIR", ATTR_DIRECTORY, KEY_F1, 9, ACTION_OK, nullptr},
         {"GOOD.BMP", 0, KEY_F1, 0, ACTION_OK, nullptr},
         {"GOOD.BMP", 0, KEY_F4, 0, ACTION_OK, nullptr},
     };
@@ -259,9 +261,9 @@ TEST_F(PrintJobTest, FloppyModeCataloguesDiskAfterDiskOntoTheSamePages) {
     EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
     EXPECT_TRUE(saw_no_images);
     EXPECT_EQ(images_printed, 3);
-    EXPECT_EQ(frame_index, 3);
     EXPECT_EQ(keys_.read_count, 5);
     EXPECT_EQ(count_of(bench_.printed(), "dopic\r\n"), 3);
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
     EXPECT_NE(row(22).find("Successful print C.BMP \xC4 image 3 of 3 on page 1"),
               std::string::npos);
 }
@@ -272,10 +274,104 @@ TEST_F(PrintJobTest, FloppyModeEndsAtAFileThatFails) {
     bench_.tp.write_host_file("B.BMP", grey_bmp(20, 20, 40));
     config().floppy_beep = 0;
     keys_.keys = {KEY_ENTER, KEY_ESC};
-    // The damaged file is a format error: passed over, the run goes on with B.BMP.
-    EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
+    // The damaged file is a format error: passed over, the run goes on with B.BMP; the run
+    // ends with the "All done" box so that the message can be read.
+    EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK | ACTION_DONE);
     EXPECT_EQ(images_printed, 1);
     EXPECT_TRUE(bench_.tp.system.tones.empty());
+}
+
+TEST_F(PrintJobTest, TheWalksLastFileEndsThePageAndTheJob) {
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.write_host_file("A.BMP", grey_bmp(20, 20, 40));
+    bench_.tp.write_host_file("B.BMP", grey_bmp(20, 20, 90));
+    int jobs = bench_.tp.printer.jobs_ended();
+    EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 2), ACTION_OK);
+    EXPECT_EQ(bench_.tp.printer.jobs_ended(), jobs);
+    EXPECT_EQ(file_action(entry_for("B.BMP"), KEY_F1, 2), ACTION_OK);
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
+    EXPECT_EQ(bench_.tp.printer.jobs_ended(), jobs + 1);
+    EXPECT_EQ(file_action(FileEntry{}, 0, 0), ACTION_DONE);  // nothing left to end
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
+}
+
+TEST_F(PrintJobTest, ARunThatPassedOverAFileEndsWithTheAllDoneBox) {
+    bench_.tp.write_host_file("GOOD.BMP", grey_bmp(20, 20, 40));
+    bench_.tp.write_host_file("BAD.BMP", "BMnot really a bitmap");
+    bench_.tp.write_host_file("NONE.XYZ", grey_bmp(20, 20, 40));
+    struct Case {
+        std::vector<const char*> files;
+        uint16_t last_result;
+    };
+    const Case cases[] = {
+        {{"GOOD.BMP", "GOOD.BMP"}, ACTION_OK},
+        {{"BAD.BMP"}, ACTION_OK | ACTION_DONE},
+        {{"NONE.XYZ", "GOOD.BMP"}, ACTION_OK | ACTION_DONE},
+        {{"GOOD.BMP", "BAD.BMP", "GOOD.BMP"}, ACTION_OK | ACTION_DONE},
+    };
+    for (const Case& c : cases) {
+        file_action(FileEntry{}, 0, 0);
+        auto count = static_cast<uint16_t>(c.files.size());
+        uint16_t last = 0;
+        for (const char* name : c.files) {
+            last = file_action(entry_for(name), KEY_F1, count);
+        }
+        EXPECT_EQ(last, c.last_result) << c.files.size() << " " << c.files[0];
+    }
+    // The message of the file passed over is still on the status area.
+    EXPECT_NE(row(23).find("File format error while reading BAD.BMP"), std::string::npos);
+}
+
+TEST_F(PrintJobTest, APrinterThatFailsEndsTheRunWithItsMessage) {
+    bench_.tp.write_host_file("A.BMP", grey_bmp(64, 64, 40));
+    bench_.tp.write_host_file("B.BMP", grey_bmp(20, 20, 90));
+    PrinterFault unread{PRINTER_FAULT_NO_READER, "/tmp/lpt.fifo", "", -1, 0};
+    struct Case {
+        const char* name;
+        size_t fail_after;  // bytes the port takes before it fails
+    };
+    const Case cases[] = {{"at the first byte", 0}, {"in the picture", 1000}};
+    for (const Case& c : cases) {
+        file_action(FileEntry{}, 0, 0);
+        size_t before = bench_.printed().size();
+        bench_.tp.printer.fail_after(c.fail_after, unread);
+        EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 2), ACTION_STOP | ACTION_ERROR) << c.name;
+        EXPECT_EQ(row(22).substr(0, 52), " Printer error on LPT1: nothing reads /tmp/lpt.fifo ")
+            << c.name;
+        EXPECT_EQ(bench_.printed().size() - before, c.fail_after) << c.name;
+        EXPECT_EQ(bench_.tp.system.slept_ms, 0u) << c.name;
+    }
+    // The next run is a fresh job, complete from its header on.
+    file_action(FileEntry{}, 0, 0);
+    size_t before = bench_.printed().size();
+    EXPECT_EQ(file_action(entry_for("B.BMP"), KEY_F1, 1), ACTION_OK);
+    std::string job = bench_.printed().substr(before);
+    EXPECT_EQ(job.rfind(POSTSCRIPT_JOB_HEADER, 0), 0u);
+    EXPECT_EQ(count_of(job, "showpage"), 1);
+}
+
+TEST_F(PrintJobTest, AFailedFontDownloadReadsNoImage) {
+    config().printer_type = PRINTER_LASERJET;
+    bench_.tp.write_host_file("A.BMP", grey_bmp(20, 20, 40));
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.printer.fail_after(
+        0, PrinterFault{PRINTER_FAULT_OPEN, "/dev/usb/lp7", "No such file or directory", -1, 0});
+    EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
+    EXPECT_EQ(row(22).substr(0, 75),
+              " Printer error on LPT1: can't open /dev/usb/lp7: No such file or directory ");
+    EXPECT_EQ(images_printed, 0);
+}
+
+TEST_F(PrintJobTest, APrintCommandThatFailsAtTheJobsEndIsReportedAfterTheRun) {
+    bench_.tp.write_host_file("A.BMP", grey_bmp(20, 20, 40));
+    file_action(FileEntry{}, 0, 0);
+    bench_.tp.printer.end_next_job_with(
+        PrinterFault{PRINTER_FAULT_COMMAND_FAILED, "|lp -d nowhere", "", 1, 0});
+    EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 1), ACTION_OK | ACTION_ERROR);
+    EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
+    EXPECT_NE(row(22).find("Printer error on LPT1: print command failed (status 1): lp -d nowhere"),
+              std::string::npos);
+    EXPECT_NE(row(23).find("Successful print A.BMP"), std::string::npos);
 }
 
 }  // namespace

@@ -2,18 +2,19 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "pxr/print/printer_failure.h"
 #include "pxr/startup/config_block.h"
 
 namespace pxr {
 
 bool printer_aborted = false;
+bool printer_given_up = false;
+bool printer_failed = false;
 uint32_t printer_job_bytes = 0;
 
 bool escape_pressed() {
     return key_waiting() && read_key() == KEY_ESC;
 }
-
-bool printer_given_up = false;
 
 namespace {
 
@@ -21,32 +22,59 @@ namespace {
 constexpr uint32_t FINISH_POLL_MS = 10;
 constexpr uint32_t FINISH_POLLS = 500;
 
-}  // namespace
+// The port's failure, kept from the moment it was seen until the next job's end.
+PrinterFault last_fault;
 
-// Esc at a busy printer abandons the picture, but the byte waiting and the rest of its row
-// still go out, so the stream stays whole and the picture can be closed properly. When the
-// printer stays busy for five seconds more, or Esc is pressed again, the job is given up, so
-// the program is never stuck.
-void printer_put_byte(uint8_t b) {
-    if (printer_given_up) {
-        return;
+void port_failed(Printer* printer, uint16_t port) {
+    last_fault = printer->fault(port);
+    if (last_fault.kind == PRINTER_FAULT_NONE) {
+        last_fault.kind = PRINTER_FAULT_WRITE;
     }
+    printer_failed = true;
+    printer_given_up = true;
+    printer_aborted = true;
+}
+
+// Waits until the port is ready: flushing, until it holds nothing back; otherwise until it
+// takes a byte. Esc at a busy printer abandons the picture, but the wait goes on, so that the
+// byte waiting and the rest of its row still go out, the stream stays whole and the picture
+// can be closed properly. When the printer stays busy for five seconds more, or Esc is
+// pressed again, the job is given up, so the program is never stuck. False when the bytes
+// are not to be sent: the job was given up or the port failed.
+bool wait_for_port(bool flushing) {
     Printer* printer = platform().printer;
     uint16_t port = config().printer_port;
     uint32_t polls = 0;
-    while ((printer->status(port) & PRINTER_NOT_BUSY) == 0) {
+    while (!printer_given_up) {
+        uint8_t status = flushing ? printer->flush(port) : printer->status(port);
+        if ((status & PRINTER_IO_ERROR) != 0) {
+            port_failed(printer, port);
+            break;
+        }
+        if ((status & PRINTER_NOT_BUSY) != 0) {
+            return true;
+        }
         bool esc = escape_pressed();
         if (printer_aborted) {
             if (esc || ++polls > FINISH_POLLS) {
                 printer_given_up = true;
-                return;
+                break;
             }
             platform().system->delay_ms(FINISH_POLL_MS);
         } else if (esc) {
             printer_aborted = true;
         }
     }
-    printer->put(port, b);
+    return false;
+}
+
+}  // namespace
+
+void printer_put_byte(uint8_t b) {
+    if (!wait_for_port(false)) {
+        return;
+    }
+    platform().printer->put(config().printer_port, b);
     ++printer_job_bytes;
 }
 
@@ -62,11 +90,31 @@ void printer_put_bytes(const uint8_t* data, uint32_t count) {
     }
 }
 
-void printer_end_job() {
-    platform().printer->end_job();
+bool printer_flush() {
+    if (printer_job_bytes != 0) {
+        wait_for_port(true);
+    }
+    return !printer_failed;
+}
+
+bool printer_end_job() {
+    bool failed = !printer_flush();
+    Printer* printer = platform().printer;
+    printer->end_job();
+    PrinterFault ended = printer->fault(config().printer_port);
+    if (!failed && ended.kind != PRINTER_FAULT_NONE) {
+        last_fault = ended;
+        failed = true;
+    }
     printer_job_bytes = 0;
     printer_aborted = false;
     printer_given_up = false;
+    printer_failed = false;
+    return !failed;
+}
+
+std::string printer_failure_text() {
+    return describe_printer_fault(config().printer_port, last_fault);
 }
 
 }  // namespace pxr

@@ -1,20 +1,29 @@
-// Bytes to the printer on printer_port through the BIOS printer service.
+// Bytes to the printer on printer_port through the BIOS printer service. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pxr {
 
 // Waits while the printer is busy. Esc there sets printer_aborted (the picture ends at its
 // row's end); a second Esc, or five more seconds of a busy printer, drops the rest of the
-// job's bytes.
+// job's bytes. A port that fails sets printer_failed and drops the rest of the job's bytes.
 void printer_put_byte(uint8_t b);
 void printer_put_string(const char* text);
 void printer_put_bytes(const uint8_t* data, uint32_t count);
 
-// Ends the platform's job on every port (buffered bytes go out, the destination is closed)
-// and starts counting the next job's bytes from 0.
-void printer_end_job();
+// Hands what the port holds back to the destination, waiting (as for a byte) while the
+// destination is busy; false when the port has failed.
+bool printer_flush();
+
+// Ends the platform's job on every port (held-back bytes go out first, the destination is
+// closed) and starts counting the next job's bytes from 0. False when the port failed
+// during the job or its print command reported failure; printer_failure_text says why.
+bool printer_end_job();
+
+// The status row text for the port's last failure: "Printer error on LPT1: ...".
+std::string printer_failure_text();
 
 // Reads a waiting key; true when it was Esc.
 bool escape_pressed();
@@ -24,9 +33,13 @@ bool escape_pressed();
 extern bool printer_aborted;
 
 // Set when an abandoned picture's bytes could not go out (a second Esc, or a printer busy for
-// five more seconds): the rest of the job's bytes are dropped.
+// five more seconds) or the port failed: the rest of the job's bytes are dropped.
 // printer_end_job clears it.
 extern bool printer_given_up;
+
+// Set when the port failed during the job (printer_aborted and printer_given_up are set with
+// it). printer_end_job clears it.
+extern bool printer_failed;
 
 // Bytes handed to the printer since the current job began (0 before its first byte).
 extern uint32_t printer_job_bytes;

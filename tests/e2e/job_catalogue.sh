@@ -56,7 +56,8 @@ leave_pxr
 [ "$(tail -c 2 "$OUT" | od -An -c | tr -d ' \n')" = '033E' ] || e2e_fail "no page end"
 
 # A format registered without a loadable module: the first file is reported, the second is
-# printed as image 1 of 2.
+# printed as image 1 of 2, and the run ends with the "All done" box so that the report can be
+# read.
 bad="$E2E_WORK/bad"
 mkdir -p "$bad"
 make_res "$bad"
@@ -73,6 +74,10 @@ e2e_keys F1
 e2e_wait_for 'Printing BBB\.GIF . image 1 of 2 on page 1' 20
 row_is 23 "Format resource error AAA.XYZ"
 wait_count showpage "$E2E_WORK/bad.ps" 1 30
+e2e_wait_for 'All done' 10
+row_is 23 "Format resource error AAA.XYZ"
+e2e_keys x
+e2e_wait_for 'F1 to print' 5
 leave_pxr
 OUT="$E2E_WORK/bad.ps"
 [ "$(gs_pages "$OUT")" = 1 ] || e2e_fail "the run with a bad format does not render"

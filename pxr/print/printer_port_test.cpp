@@ -1,0 +1,85 @@
+// The printer port over the test printer: a port that fails drops the rest of the job and
+// says why, the next job starts afresh, and a flush waits like a byte does.
+#include "pxr/print/printer_port.h"
+
+#include <gtest/gtest.h>
+
+#include "pxr/print/print_test_support.h"
+#include "pxr/print/printer_failure.h"
+
+namespace pxr {
+namespace {
+
+using testing_support::PrintBench;
+
+TEST(PrinterFailureText, NamesThePortWhatWentWrongAndTheDestination) {
+    struct Case {
+        uint16_t port;
+        PrinterFault fault;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0,
+         {PRINTER_FAULT_OPEN, "/dev/usb/lp9", "No such file or directory", -1, 0},
+         "Printer error on LPT1: can't open /dev/usb/lp9: No such file or directory"},
+        {1,
+         {PRINTER_FAULT_OPEN, "|lp", "Cannot allocate memory", -1, 0},
+         "Printer error on LPT2: can't start lp: Cannot allocate memory"},
+        {2,
+         {PRINTER_FAULT_NO_READER, "/tmp/spool.fifo", "", -1, 0},
+         "Printer error on LPT3: nothing reads /tmp/spool.fifo"},
+        {0,
+         {PRINTER_FAULT_COMMAND_ENDED, "|head -c 5000", "", 0, 0},
+         "Printer error on LPT1: print command ended early (status 0): head -c 5000"},
+        {0,
+         {PRINTER_FAULT_COMMAND_ENDED, "|exec 0<&-; sleep 9", "", -1, 0},
+         "Printer error on LPT1: print command ended early: exec 0<&-; sleep 9"},
+        {0,
+         {PRINTER_FAULT_WRITE, "/dev/lp0", "Input/output error", -1, 0},
+         "Printer error on LPT1: can't write /dev/lp0: Input/output error"},
+        {0,
+         {PRINTER_FAULT_FULL, "/mnt/small/out.ps", "No space left on device", -1, 0},
+         "Printer error on LPT1: no room for /mnt/small/out.ps: No space left on device"},
+        {0,
+         {PRINTER_FAULT_COMMAND_FAILED, "|lp -d x", "", -1, 9},
+         "Printer error on LPT1: print command failed (signal 9): lp -d x"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(describe_printer_fault(c.port, c.fault), c.text);
+    }
+}
+
+TEST(PrinterPortTest, AFailedPortDropsTheRestOfTheJobAndTheNextJobStartsAfresh) {
+    PrintBench bench;
+    bench.tp.printer.fail_after(4, {PRINTER_FAULT_FULL, "/mnt/out.ps", "File too large", -1, 0});
+    printer_put_string("0123456789");
+    EXPECT_EQ(bench.printed(), "0123");
+    EXPECT_TRUE(printer_failed && printer_given_up && printer_aborted);
+    EXPECT_FALSE(printer_flush());
+    EXPECT_EQ(printer_failure_text(),
+              "Printer error on LPT1: no room for /mnt/out.ps: File too large");
+    EXPECT_FALSE(printer_end_job());
+    EXPECT_FALSE(printer_failed || printer_given_up || printer_aborted);
+
+    printer_put_string("next");
+    EXPECT_EQ(bench.printed(), "0123next");
+    EXPECT_EQ(printer_job_bytes, 4u);
+    EXPECT_TRUE(printer_end_job());
+}
+
+TEST(PrinterPortTest, AFlushWaitsForABusyPrinterAndEscAbandonsIt) {
+    PrintBench bench;
+    printer_put_string("page");
+    bench.tp.printer.set_busy(true);
+    bench.tp.keyboard.push_key(0x1B);
+    EXPECT_TRUE(printer_flush());  // busy is not failed
+    EXPECT_TRUE(printer_aborted);
+    EXPECT_TRUE(printer_given_up);  // five more seconds of a busy printer
+    EXPECT_GE(bench.tp.system.slept_ms, 5000u);
+    EXPECT_GT(bench.tp.printer.flushes().size(), 1u);
+    bench.tp.printer.set_busy(false);
+    EXPECT_TRUE(printer_end_job());
+}
+
+}  // namespace
+}  // namespace pxr
