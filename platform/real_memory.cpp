@@ -1,22 +1,59 @@
 #include "platform/real_memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <vector>
+
+#include "platform/first_fit.h"
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace pxr {
 
 namespace {
 
-std::vector<uint8_t>& memory_bytes() {
-    static std::vector<uint8_t> bytes(REAL_MEMORY_BYTES, 0);
-    return bytes;
-}
+// The arena is measured as the far heap would be, but its blocks are laid out with a guard
+// paragraph after each, which no block ever uses. The guards take no room from the arena: the
+// layout reaches into the 64 KB above conventional memory, which nothing else uses, and only
+// as many blocks get a guard as that extra room holds, so that the layout can always take
+// what the arena has left. In the sanitizer build every byte of the layout outside a live
+// block's asked-for size (holes, the rest of a block's last paragraph, the guards) is
+// poisoned, so that AddressSanitizer reports a read or write outside a block.
+constexpr uint32_t GUARD_BYTES = 16;
+constexpr uint32_t LAYOUT_END = static_cast<uint32_t>(MONO_TEXT_SEGMENT) << 4;
+
+alignas(16) uint8_t memory_bytes[REAL_MEMORY_BYTES];
+
+struct LiveBlock {
+    uint32_t counted_at;  // its place in the accounting
+    uint32_t size;        // size asked for
+    uint32_t extent;      // its paragraphs in the layout, and its guard when it has one
+    bool guarded;
+};
 
 struct Arena {
-    uint32_t start = CONVENTIONAL_BASE;
-    uint32_t end = CONVENTIONAL_BASE + DEFAULT_CONVENTIONAL_KB * 1024;
-    std::map<uint32_t, uint32_t> blocks;  // linear start -> size asked for
+    FirstFitSpace accounting;  // the far heap as the programs measure it: paragraphs, no guards
+    FirstFitSpace layout;      // where the blocks really lie
+    std::map<uint32_t, LiveBlock> blocks;  // linear address -> block
+    uint32_t guard_room = 0;               // what the layout has beyond the arena, for guards
+
+    Arena() { reset(DEFAULT_CONVENTIONAL_KB); }
+
+    void reset(uint32_t kilobytes) {
+        uint64_t end = CONVENTIONAL_BASE + static_cast<uint64_t>(kilobytes) * 1024;
+        accounting.reset(CONVENTIONAL_BASE,
+                         static_cast<uint32_t>(std::min<uint64_t>(end, CONVENTIONAL_LIMIT)));
+        layout.reset(CONVENTIONAL_BASE, LAYOUT_END);
+        guard_room = (LAYOUT_END - CONVENTIONAL_BASE) - (accounting.end() - CONVENTIONAL_BASE);
+        blocks.clear();
+        ASAN_POISON_MEMORY_REGION(memory_bytes + CONVENTIONAL_BASE, LAYOUT_END - CONVENTIONAL_BASE);
+    }
 };
 
 Arena& arena() {
@@ -24,14 +61,28 @@ Arena& arena() {
     return a;
 }
 
+// A block's room in the far heap: whole paragraphs, at least one. 0 when it cannot be had.
 uint32_t paragraphs(uint32_t size) {
-    return (size + 15u) & ~15u;
+    uint64_t rounded = (std::max<uint64_t>(size, 1) + 15u) & ~uint64_t{15};
+    return rounded > CONVENTIONAL_LIMIT ? 0 : static_cast<uint32_t>(rounded);
+}
+
+// Where a block of `room` bytes lies: with its guard while the room for guards lasts.
+bool lay_out(Arena& a, uint32_t room, uint32_t* linear, LiveBlock* block) {
+    block->guarded = a.guard_room >= GUARD_BYTES && a.layout.place(room + GUARD_BYTES, linear);
+    if (block->guarded) {
+        a.guard_room -= GUARD_BYTES;
+        block->extent = room + GUARD_BYTES;
+        return true;
+    }
+    block->extent = room;
+    return a.layout.place(room, linear);
 }
 
 }  // namespace
 
 uint8_t* real_memory() {
-    return memory_bytes().data();
+    return memory_bytes;
 }
 
 uint8_t* far_pointer(uint16_t segment, uint16_t offset) {
@@ -66,51 +117,56 @@ bool in_real_memory(const void* p, uint32_t size) {
 }
 
 void conventional_reset(uint32_t kilobytes) {
-    Arena& a = arena();
-    a.blocks.clear();
-    uint64_t end = CONVENTIONAL_BASE + static_cast<uint64_t>(kilobytes) * 1024;
-    a.end = static_cast<uint32_t>(std::min<uint64_t>(end, CONVENTIONAL_LIMIT));
+    arena().reset(kilobytes);
 }
 
 uint8_t* far_alloc(uint32_t size) {
     Arena& a = arena();
-    uint32_t want = paragraphs(std::max<uint32_t>(size, 1));
-    uint32_t cursor = a.start;
-    for (const auto& [start, used] : a.blocks) {
-        if (start - cursor >= want) {
-            break;
-        }
-        cursor = start + paragraphs(std::max<uint32_t>(used, 1));
-    }
-    if (cursor > a.end || a.end - cursor < want) {
+    uint32_t room = paragraphs(size);
+    uint32_t counted_at = 0;
+    if (room == 0 || !a.accounting.place(room, &counted_at)) {
         return nullptr;
     }
-    a.blocks[cursor] = size;
-    std::fill_n(real_memory() + cursor, want, uint8_t{0});
-    return real_memory() + cursor;
+    uint32_t linear = 0;
+    LiveBlock live{counted_at, size, 0, false};
+    if (!lay_out(a, room, &linear, &live)) {
+        a.accounting.remove(counted_at);
+        return nullptr;
+    }
+    a.blocks[linear] = live;
+    uint8_t* block = real_memory() + linear;
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+    std::memset(block, 0, size);
+    return block;
 }
 
 void far_free(void* block) {
     if (block == nullptr) {
         return;
     }
-    arena().blocks.erase(linear_address(block));
+    Arena& a = arena();
+    auto it = a.blocks.find(linear_address(block));
+    if (it == a.blocks.end()) {
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, it->second.extent);
+    if (it->second.guarded) {
+        a.guard_room += GUARD_BYTES;
+    }
+    a.accounting.remove(it->second.counted_at);
+    a.layout.remove(it->first);
+    a.blocks.erase(it);
 }
 
 uint32_t far_free_bytes() {
     const Arena& a = arena();
-    uint32_t top = a.start;
-    if (!a.blocks.empty()) {
-        const auto& [start, used] = *a.blocks.rbegin();
-        top = start + paragraphs(std::max<uint32_t>(used, 1));
-    }
-    return top >= a.end ? 0 : a.end - top;
+    return a.accounting.end() - a.accounting.top();
 }
 
 uint32_t far_block_size(const void* block) {
     const Arena& a = arena();
     auto it = a.blocks.find(linear_address(block));
-    return it == a.blocks.end() ? 0 : it->second;
+    return it == a.blocks.end() ? 0 : it->second.size;
 }
 
 }  // namespace pxr

@@ -33,8 +33,11 @@ uint32_t far_address(const void* p);
 // True when [p, p + size) lies inside the emulated memory.
 bool in_real_memory(const void* p, uint32_t size);
 
-// Conventional-memory arena for far allocations. Blocks are paragraph aligned (offset 0 of
-// their own segment). Sizes are 32-bit, like the far heap's.
+// Conventional-memory arena for far allocations, used from the programs' main thread only.
+// Blocks are paragraph aligned (offset 0 of their own segment). Sizes are 32-bit, like the far
+// heap's. The arena is measured as a far heap of that many kilobytes would be; in the
+// sanitizer build everything in it but the live blocks' bytes is poisoned (a guard follows
+// every block), so that a read or write outside a block is reported.
 void conventional_reset(uint32_t kilobytes);  // forgets every block; arena of that size
 uint8_t* far_alloc(uint32_t size);            // null when no room
 void far_free(void* block);                   // null is ignored

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/resfile.h"
-#include "config_offset.h"
 #include "instl/program_file.h"
 #include "platform/testing/crash_files.h"
 #include "platform/testing/test_platform.h"
+#include "pxr/startup/config_block.h"
 #include "resbox/resbox.h"
 
 namespace pxr {
@@ -114,13 +114,16 @@ TEST_F(CrashTest, ResboxDeleteLeavesTheOldOrTheNewFile) {
 }
 
 TEST_F(CrashTest, InstallerWriteBackLeavesTheOldOrTheNewProgram) {
-    std::string old_bytes(CONFIG_FILE_OFFSET + 300, '\0');
+    // A program of a few copy chunks: every step is tried in a child process of its own, and
+    // the built program (the sanitizer build's above all) would take hundreds of steps.
+    constexpr uint32_t BLOCK_OFFSET = 70000;
+    std::string old_bytes(BLOCK_OFFSET + 300, '\0');
     for (size_t i = 0; i < old_bytes.size(); ++i) {
         old_bytes[i] = static_cast<char>(i * 7 + 3);
     }
     std::string block(CONFIG_BLOCK_SIZE, 'N');
     std::string new_bytes = old_bytes;
-    new_bytes.replace(CONFIG_FILE_OFFSET, block.size(), block);
+    new_bytes.replace(BLOCK_OFFSET, block.size(), block);
 
     auto restore = [&] {
         fs::remove(tp.host_path("PXR.$$$"));
@@ -130,7 +133,7 @@ TEST_F(CrashTest, InstallerWriteBackLeavesTheOldOrTheNewProgram) {
     auto body = [&] {
         uint16_t h = instl::open_program(instl::PROGRAM_FILE);
         ASSERT_NE(h, 0);
-        instl::write_program_copy(h, instl::PROGRAM_FILE, instl::PROGRAM_COPY, CONFIG_FILE_OFFSET,
+        instl::write_program_copy(h, instl::PROGRAM_FILE, instl::PROGRAM_COPY, BLOCK_OFFSET,
                                   reinterpret_cast<const uint8_t*>(block.data()));
         platform().files->close_file(h);
     };

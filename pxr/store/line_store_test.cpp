@@ -190,25 +190,32 @@ TEST(LineStoreSelect, NamesTheConfiguredBackEnd) {
 TEST(LineStorePut, DropsLinesOutsideTheImage) {
     StoreTestEnv env;
     env.set_shape(80, 480);
+    // Blocks of our own on either side of the image: a line stored one place too early or too
+    // late would land in them (and, in the sanitizer build, in the guards between).
+    uint8_t* before = far_alloc(80);
     ASSERT_EQ(line_store_allocate(), 1);
-    ASSERT_NE(line_store.conventional_image, nullptr);
     uint8_t* block = line_store.conventional_image;
-    // The bytes just before and after the block belong to nobody the test cares about; mark
-    // them to see that nothing lands there.
-    std::memset(block - 80, 0x5A, 80);
-    std::memset(block + 480 * 80, 0x5A, 80);
+    uint8_t* after = far_alloc(80);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(before + 80 <= block && block + 480 * 80 <= after);
+    std::memset(before, 0x5A, 80);
+    std::memset(after, 0x5A, 80);
     std::vector<uint8_t> line(80, 0xFF);
     for (uint16_t index : {uint16_t{0xFFFF}, uint16_t{480}, uint16_t{0x8000}}) {
         line_store_put(line.data(), index);
     }
-    EXPECT_TRUE(std::all_of(block - 80, block, [](uint8_t b) { return b == 0x5A; }));
+    auto marked = [](const uint8_t* p) {
+        return std::all_of(p, p + 80, [](uint8_t b) { return b == 0x5A; });
+    };
+    EXPECT_TRUE(marked(before));
     EXPECT_TRUE(std::all_of(block, block + 480 * 80, [](uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(
-        std::all_of(block + 480 * 80, block + 481 * 80, [](uint8_t b) { return b == 0x5A; }));
+    EXPECT_TRUE(marked(after));
     line_store_put(line.data(), 479);
     EXPECT_EQ(block[479 * 80], 0xFF);
     EXPECT_EQ(block[479 * 80 + 79], 0xFF);
     line_store_release();
+    far_free(after);
+    far_free(before);
 }
 
 TEST(LineStorePut, IndexesFromThirtyTwoKilobytesUpAreNegative) {
