@@ -34,6 +34,16 @@ constexpr int MSG_FORMAT_ERROR = 23;
 constexpr int MSG_NO_MODULE = 24;
 constexpr int MSG_SCALING = 45;
 
+// Set by accept_line when the module's ImageInfo no longer describes the queried picture.
+bool header_changed = false;
+
+// The module reads the file's header again when it decodes. A file that changed since the
+// query would deliver lines of another width or pixel form than the frame was prepared for.
+bool matches_query(const ImageInfo& info) {
+    return info.width == image_width && info.height == image_height &&
+           info.bits_per_pixel == image_bits;
+}
+
 // Grey level of an RGB pixel with each product divided on its own; white gives 254.
 inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
@@ -144,8 +154,15 @@ int acquire_image(const FileEntry& entry) {
     }
     show_progress(0, image_info.height);
     show_status(MSG_READING, name);
-    return module_read_image(module, &image_info, name, accept_line,
-                             read_size_for(image_info.bits_per_pixel));
+    header_changed = false;
+    uint16_t result = module_read_image(module, &image_info, name, accept_line,
+                                        read_size_for(image_info.bits_per_pixel));
+    if (header_changed) {
+        line_store_release();
+        show_status(MSG_FORMAT_ERROR, name);
+        return ACQUIRE_FORMAT_ERROR;
+    }
+    return result;
 }
 
 void build_grey_map(const ImageInfo& info) {
@@ -178,6 +195,10 @@ uint16_t* build_scale_table(const ImageInfo& info) {
 }
 
 uint16_t accept_line(const uint8_t* line, uint16_t index) {
+    if (!matches_query(image_info)) {
+        header_changed = true;
+        return 0;
+    }
     ++lines_delivered;
     show_progress(lines_delivered, 0);
     if (key_waiting() && read_key() == KEY_ESC) {

@@ -10,7 +10,9 @@ namespace pxr {
 
 constexpr uint16_t NO_SOURCE_LINE = 0xFFFF;
 
-// Outcomes of acquire_image before decoding; otherwise the result of read_image.
+// Outcomes of acquire_image before decoding; otherwise the result of read_image. A picture
+// whose header changed between the query and the read is a format error too: acquire_image
+// has then given the line store back itself.
 constexpr int ACQUIRE_NO_MODULE = -1;
 constexpr int ACQUIRE_FORMAT_ERROR = -2;
 constexpr int ACQUIRE_NO_MEMORY = -3;

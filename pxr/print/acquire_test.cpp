@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "platform/real_memory.h"
+#include "platform/testing/faulty_files.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/startup/built_format_image.h"
@@ -330,6 +333,78 @@ TEST_F(AcquireTest, OutcomesBeforeDecodingShowTheirMessages) {
     EXPECT_EQ(acquire_image(entry_for("NOTE.TXT")), ACQUIRE_NO_MODULE);
     EXPECT_EQ(status_row().substr(0, 32), " Format resource error NOTE.TXT ");
     EXPECT_EQ(format_table[0].module, nullptr);
+}
+
+// A file layer under which the picture file is replaced just before it is opened the second
+// time: after the query, before the read.
+class ChangingFiles : public FaultyFiles {
+  public:
+    ChangingFiles(DosFiles& inner, std::function<void()> change)
+        : FaultyFiles(inner), change_(std::move(change)) {}
+    uint16_t open_file(const char* path, uint8_t mode) override {
+        if (++opens_ == 2) {
+            change_();
+        }
+        return FaultyFiles::open_file(path, mode);
+    }
+
+  private:
+    std::function<void()> change_;
+    int opens_ = 0;
+};
+
+// A picture that changes between the query and the read no longer fits what was prepared for
+// it (the line fill would read past the shorter lines the decoder now delivers): the read is
+// refused as a format error, and the line store is given back.
+TEST_F(AcquireTest, PictureThatChangesBeforeTheReadIsAFormatError) {
+    struct Case {
+        const char* id;
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"GIF", "PIC.GIF", "-size 300x8", "-size 40x8"},
+        {"BMP", "PIC.BMP", "-size 300x8", "-size 40x8"},
+        {"PCX", "PIC.PCX", "-size 300x8", "-size 40x8"},
+        {"TGA", "PIC.TGA", "-size 300x8", "-size 40x8"},
+        {"PNM", "PIC.PPM", "-size 300x8", "-size 40x8"},
+        {"PNG", "PIC.PNG", "-size 300x8", "-size 40x8"},
+        {"JPEG", "PIC.JPG", "-size 300x8", "-size 40x8"},
+        {"TIFF", "PIC.TIF", "-size 300x8", "-size 40x8"},
+        {"PNG", "GREY.PNG", "-size 40x8", "-size 40x8 -colorspace Gray -type Grayscale"},
+        {"GIF", "TALL.GIF", "-size 40x8", "-size 40x30"},
+    };
+    for (const Case& c : cases) {
+        unload_format_modules();
+        std::memset(format_table, 0, sizeof format_table);
+        format_count = 0;
+        const char* extension = std::strchr(c.name, '.') + 1;
+        register_format(extension, c.id);
+        std::string path = host_path(c.name);
+        std::string changed = host_path("CHANGED.IMG");
+        ASSERT_TRUE(
+            run(std::string("convert ") + c.before + " -depth 8 gradient:red-blue '" + path + "'"));
+        ASSERT_TRUE(run(std::string("convert ") + c.after + " -depth 8 gradient:red-blue '" +
+                        extension + ":" + changed + "'"));
+        ChangingFiles changing(*platform().files, [&] {
+            std::filesystem::copy_file(changed, path,
+                                       std::filesystem::copy_options::overwrite_existing);
+        });
+        Platform saved = platform();
+        Platform p = saved;
+        p.files = &changing;
+        set_platform(p);
+        uint32_t free_before = far_free_bytes();
+        int outcome = acquire_image(entry_for(c.name));
+        set_platform(saved);
+        EXPECT_EQ(outcome, ACQUIRE_FORMAT_ERROR) << c.name;
+        EXPECT_EQ(status_row().find(std::string(" File format error while reading ") + c.name), 0u)
+            << status_row();
+        EXPECT_EQ(line_store.conventional_image, nullptr) << c.name;
+        release_image();
+        EXPECT_GE(far_free_bytes(), free_before) << c.name << ": nothing kept";
+    }
 }
 
 TestPlatformOptions without_room() {
