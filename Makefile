@@ -2,8 +2,10 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DEB_BUILD ?= build-deb
 
-.PHONY: run test deps build build-asan bench fuzz clean
+.PHONY: run test deps build build-asan bench fuzz install package clean
 
 run: deps build
 	tools/run_demo.sh $(BUILD)
@@ -29,5 +31,20 @@ bench: deps build
 fuzz: deps
 	tools/run_fuzz.sh
 
+# Installs into PREFIX (and under DESTDIR when it is set, for staging).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, built as a packager would: Debian's compiler flags, prefix /usr, no
+# warnings as errors; only the programs and what they install are built.
+package: deps
+	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target PXR PXRINSTL RESBOX pxr_res pxr_man pxr_doc stamp_program_path
+	cd $(DEB_BUILD) && cpack -G DEB
+	@echo "Package: $$(ls $(DEB_BUILD)/pixorel_*.deb); check it with tools/check_package.sh (as root)"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

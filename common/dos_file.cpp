@@ -12,6 +12,10 @@ uint16_t file_open(const char* path) {
     return platform().files->open_file(path, OPEN_READ_WRITE);
 }
 
+uint16_t file_open_read(const char* path) {
+    return platform().files->open_file(path, OPEN_READ);
+}
+
 uint16_t file_close(uint16_t handle) {
     return platform().files->close_file(handle);
 }

@@ -66,10 +66,8 @@ int move_tail(uint16_t handle, uint32_t source, uint32_t distance) {
     return ok;
 }
 
-}  // namespace
-
-uint16_t res_open(const char* path) {
-    uint16_t handle = file_open(path);
+// The handle when the file begins with a resource file header, else 0 (and it is closed).
+uint16_t checked_header(uint16_t handle) {
     if (handle == 0) {
         return 0;
     }
@@ -80,6 +78,16 @@ uint16_t res_open(const char* path) {
         return 0;
     }
     return handle;
+}
+
+}  // namespace
+
+uint16_t res_open(const char* path) {
+    return checked_header(file_open(path));
+}
+
+uint16_t res_open_for_reading(const char* path) {
+    return checked_header(file_open_read(path));
 }
 
 uint16_t res_close(uint16_t handle) {

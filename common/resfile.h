@@ -33,6 +33,9 @@ static_assert(sizeof(ResEntryHeader) == RES_ENTRY_HEADER_SIZE);
 using ResVisitor = int (*)(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
 
 uint16_t res_open(const char* path);  // handle positioned after the header, or 0
+// As res_open, for reading only: a program that never changes the file (PXR and its PXR.RES)
+// also opens one it may not write, such as an installed copy.
+uint16_t res_open_for_reading(const char* path);
 uint16_t res_close(uint16_t handle);  // result of file_close
 int res_read_header(ResFileHeader* header, uint16_t handle);
 int res_read(void* buffer, uint16_t handle, uint16_t count);

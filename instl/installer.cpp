@@ -8,6 +8,7 @@
 #include "instl/installer_texts.h"
 #include "instl/page_selector.h"
 #include "instl/program_file.h"
+#include "instl/program_lookup.h"
 #include "instl/screen_cells.h"
 #include "pxr/startup/config_block.h"
 
@@ -26,8 +27,8 @@ void show_message(const std::string& text) {
     console_write(text.c_str());
 }
 
-void show_named_message(int slot) {
-    show_message(format_text(installer_text(slot), {PROGRAM_FILE}));
+void show_named_message(int slot, const ProgramLocation& program) {
+    show_message(format_text(installer_text(slot), {program.shown.c_str()}));
 }
 
 // The page list has ended: the screen is cleared before the last message.
@@ -37,35 +38,36 @@ void clear_for_message() {
     console_set_cursor(MESSAGE_COLUMN, MESSAGE_ROW);
 }
 
-int edit_block(uint16_t handle, uint8_t* block) {
+int edit_block(uint16_t handle, const ProgramLocation& program, uint8_t* block) {
     if (page_selector(block) == KEY_F9) {
         clear_for_message();
         show_message(std::string(installer_text(SLOT_ABORTED)) + "\r\n");
         return 0;
     }
     clear_for_message();
-    if (write_program_copy(handle, PROGRAM_FILE, PROGRAM_COPY, CONFIG_FILE_OFFSET, block)) {
-        show_named_message(SLOT_UPDATED);
+    if (write_program_copy(handle, program.dos_path.c_str(), program.copy_path.c_str(),
+                           CONFIG_FILE_OFFSET, block)) {
+        show_named_message(SLOT_UPDATED, program);
         return 0;
     }
-    show_named_message(SLOT_UPDATE_ERROR);
+    show_named_message(SLOT_UPDATE_ERROR, program);
     return 1;
 }
 
-int run_installer(uint16_t handle) {
+int run_installer(uint16_t handle, const ProgramLocation& program) {
     uint8_t block[CONFIG_BLOCK_SIZE];
     read_block(handle, CONFIG_FILE_OFFSET, block);
     switch (check_block(block)) {
         case BlockCheck::not_found:
-            show_named_message(SLOT_NO_BLOCK);
+            show_named_message(SLOT_NO_BLOCK, program);
             return 1;
         case BlockCheck::wrong_version:
-            show_named_message(SLOT_WRONG_VERSION);
+            show_named_message(SLOT_WRONG_VERSION, program);
             return 1;
         case BlockCheck::valid:
             break;
     }
-    return edit_block(handle, block);
+    return edit_block(handle, program, block);
 }
 
 }  // namespace
@@ -74,12 +76,13 @@ int installer_main(int, char**) {
     hide_cursor_needs_screen = false;
     screen_address = find_text_screen();
     load_installer_texts(TEXTS_FILE);
-    uint16_t handle = open_program(PROGRAM_FILE);
+    ProgramLocation program = find_program();
+    uint16_t handle = open_program(program.dos_path.c_str());
     if (handle == 0) {
-        show_named_message(SLOT_NOT_FOUND);
+        show_named_message(SLOT_NOT_FOUND, program);
         return 1;
     }
-    int status = run_installer(handle);
+    int status = run_installer(handle, program);
     file_close(handle);
     return status;
 }

@@ -178,6 +178,63 @@ TEST_F(InstallerDriverTest, FailedSaveKeepsTheOldProgram) {
     }
 }
 
+// PATH holds host folders; on the test platform drive C: stands for the host's root, so
+// "/BIN" is the folder BIN of the temporary drive.
+TEST_F(InstallerDriverTest, ProgramIsLookedForInTheCurrentFolderThenOnThePath) {
+    struct Case {
+        const char* what;
+        bool in_current_folder;
+        const char* path;
+        const char* edited;  // host file under the drive, or "" for none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"current folder first", true, "/BIN:/TOOLS", "PXR", "PXR updated.\r\n"},
+        {"first PATH folder that has one", false, "/NONE::/TOOLS/:/BIN", "TOOLS/PXR",
+         "/TOOLS/PXR updated.\r\n"},
+        {"relative PATH folder", false, "BIN", "BIN/PXR", "BIN/PXR updated.\r\n"},
+        {"nowhere", false, "/NONE:/EMPTY", "", "Can't find PXR.\r\n"},
+        {"no PATH at all", false, nullptr, "", "Can't find PXR.\r\n"},
+    };
+    std::string bytes = program_with(default_block_bytes());
+    auto printer_type = [&](const char* file) {
+        return block_word(tp.read_host_file(file), CONFIG_FILE_OFFSET + OFFSET_PRINTER_TYPE);
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(tp.host_path("EMPTY"));
+        for (const char* file : {"PXR", "BIN/PXR", "TOOLS/PXR"}) {
+            fs::remove(tp.host_path(file));
+            if (std::string(file) != "PXR" || c.in_current_folder) {
+                fs::create_directories(fs::path(tp.host_path(file)).parent_path());
+                tp.write_host_file(file, bytes);
+            }
+        }
+        tp.system.env.erase("PATH");
+        if (c.path != nullptr) {
+            tp.system.env["PATH"] = c.path;
+        }
+        tp.system.stdout_text.clear();
+        key(KEY_DOWN);
+        key(KEY_DOWN);
+        key(KEY_ENTER);  // printer type: PostScript -> LaserJet
+        key(KEY_F10);
+        bool found = std::string(c.edited) != "";
+        EXPECT_EQ(run(), found ? 0 : 1) << c.what;
+        EXPECT_EQ(output(), c.message) << c.what;
+        for (const char* file : {"PXR", "BIN/PXR", "TOOLS/PXR"}) {
+            if (fs::exists(tp.host_path(file))) {
+                EXPECT_EQ(printer_type(file), file == std::string(c.edited) ? 3 : 8)
+                    << c.what << ": " << file;
+            }
+        }
+        EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$"))) << c.what;
+        EXPECT_FALSE(fs::exists(tp.host_path("TOOLS/PXR.$$$"))) << c.what;
+        while (tp.keyboard.keys_left() > 0) {
+            tp.keyboard.read_key_byte();  // keys of a case that found nothing to edit
+        }
+    }
+}
+
 TEST_F(InstallerDriverTest, ReplacedTextsNameTheProgramWithoutReachingPrintf) {
     // "%n" would make printf write through an argument; here it is plain text.
     tp.write_host_file("PXR", "");

@@ -218,7 +218,7 @@ int load_resources() {
     char path[sizeof config().program_path + sizeof "PXR.RES"] = {};
     std::memcpy(path, directory, length);
     std::memcpy(path + length, "PXR.RES", sizeof "PXR.RES");
-    resource_handle = res_open(path);
+    resource_handle = res_open_for_reading(path);
     if (resource_handle == 0) {
         return 0;
     }

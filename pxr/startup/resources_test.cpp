@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "common/console.h"
-#include "modules/init_module.h"
 #include "module_api/module_binding.h"
+#include "modules/init_module.h"
 #include "platform/real_memory.h"
+#include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
 #include "pxr/print/format_module.h"
 #include "pxr/startup/command_line.h"
@@ -66,6 +67,30 @@ TEST_F(ResourcesTest, MissingOrForeignFileIsNotOpened) {
     EXPECT_EQ(load_resources(), 0);
     EXPECT_EQ(init_done, 0);
     EXPECT_EQ(screen_driver, nullptr);
+}
+
+// An installed PXR.RES belongs to root: other users may read it but not write it, as this
+// file layer (the tests may run as root, whom the host lets write anything) refuses to.
+class WriteProtectedFiles : public FaultyFiles {
+  public:
+    using FaultyFiles::FaultyFiles;
+    uint16_t open_file(const char* path, uint8_t mode) override {
+        return mode == OPEN_READ ? FaultyFiles::open_file(path, mode) : 0;
+    }
+};
+
+TEST_F(ResourcesTest, FileThatMayOnlyBeReadIsOpened) {
+    write_res({init_resource(), screen_resource()});
+    WriteProtectedFiles files(*tp.files);
+    Platform p = platform();
+    p.files = &files;
+    set_platform(p);
+    EXPECT_EQ(load_resources(), 1);
+    EXPECT_EQ(init_done, 1);
+    EXPECT_NE(screen_driver, nullptr);
+    reset_resources();
+    p.files = tp.files.get();
+    set_platform(p);
 }
 
 TEST_F(ResourcesTest, ProgramPathNamesTheDirectoryOfTheFile) {

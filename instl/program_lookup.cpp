@@ -1,0 +1,67 @@
+#include "instl/program_lookup.h"
+
+#include <algorithm>
+
+#include "instl/block_fields.h"
+#include "instl/program_file.h"
+#include "platform/platform.h"
+
+namespace pxr::instl {
+
+namespace {
+
+// The copy's place beside a DOS path.
+std::string beside(const std::string& dos_path, const char* name) {
+    size_t slash = dos_path.find_last_of("\\:");
+    return (slash == std::string::npos ? std::string() : dos_path.substr(0, slash + 1)) + name;
+}
+
+ProgramLocation in_current_folder() {
+    return {PROGRAM_FILE, PROGRAM_COPY, PROGRAM_FILE};
+}
+
+}  // namespace
+
+std::string dos_path_on_drive_c(const std::string& host_path) {
+    std::string dos = host_path;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    return !host_path.empty() && host_path[0] == '/' ? "C:" + dos : dos;
+}
+
+ProgramLocation find_program() {
+    DosFiles& files = *platform().files;
+    std::string path;
+    if (files.exists(PROGRAM_FILE) || !platform().system->get_env("PATH", &path)) {
+        return in_current_folder();
+    }
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = std::min(path.find(':', start), path.size());
+        std::string folder = path.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) {
+            continue;  // the current folder, already looked at
+        }
+        std::string shown = folder + (folder.back() == '/' ? "" : "/") + PROGRAM_FILE;
+        std::string dos = dos_path_on_drive_c(shown);
+        if (files.exists(dos.c_str())) {
+            return {dos, beside(dos, PROGRAM_COPY), shown};
+        }
+    }
+    return in_current_folder();
+}
+
+std::string stored_folder_form(const std::string& host_folder) {
+    if (host_folder.empty() || host_folder[0] != '/') {
+        return std::string();
+    }
+    std::string dos = dos_path_on_drive_c(host_folder);
+    std::transform(dos.begin(), dos.end(), dos.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    if (dos.back() != '\\') {
+        dos.push_back('\\');
+    }
+    return dos.size() < PATH_SIZE ? dos : std::string();
+}
+
+}  // namespace pxr::instl
