@@ -214,7 +214,7 @@ echo
 echo "Per-stage figures for one picture (micro-benchmarks in $build/bench)"
 stage_log="$work/stages"
 : > "$stage_log"
-for b in decode_bench print_bench line_store_bench; do
+for b in decode_bench print_bench line_store_bench selector_bench resbox_bench; do
   if [ -x "$build/bench/$b" ]; then
     echo "-- $b"
     (cd "$build" && timeout 300 "bench/$b") 2>&1 | tee -a "$stage_log" | sed 's/^/  /'

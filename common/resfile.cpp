@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/dos_file.h"
+#include "common/res_keys.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -235,16 +236,13 @@ int res_create(const char* path, const char* description) {
     return written;
 }
 
+// One walk gathers the numbers in use, where trying number after number with res_find would
+// walk the file once for every number tried.
 uint32_t res_first_free_number(uint16_t handle, const char type[4]) {
     uint32_t position = file_tell(handle);
-    uint32_t answer = RES_NO_NUMBER;
-    ResEntryHeader entry;
-    for (uint32_t n = 0; n < RES_NO_NUMBER; ++n) {
-        if (!res_find(handle, type, n, &entry)) {
-            answer = n;
-            break;
-        }
-    }
+    ResKeys keys;
+    keys.load(handle);
+    uint32_t answer = keys.first_free_number(type);
     seek_to(handle, position);
     return answer;
 }

@@ -42,39 +42,7 @@ int go_on_after(Copied result) {
     return 1;
 }
 
-bool target_holds(uint16_t target, const char type[4], uint32_t number) {
-    ResEntryHeader found;
-    return res_find(target, type, number, &found) != 0;
-}
-
-uint32_t number_for_add(const ResEntryHeader& entry, const CopyContext& copy) {
-    if (copy.options->option_number != RES_NO_NUMBER) {
-        return copy.options->option_number;
-    }
-    if (target_holds(copy.target, entry.type, entry.number)) {
-        return res_first_free_number(copy.target, entry.type);
-    }
-    return entry.number;
-}
-
 }  // namespace
-
-int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
-    const CopyContext& copy = *static_cast<CopyContext*>(context);
-    uint32_t number = number_for_add(*entry, copy);
-    if (target_holds(copy.target, entry->type, number)) {
-        resbox_print("Resource type:%4.4s - number %lu exists - not adding\n",
-                     type_text(entry->type).c_str(), static_cast<unsigned long>(number));
-        return 1;
-    }
-    Copied result = copy_resource(*entry, handle, copy.target, number);
-    if (result == Copied::ok) {
-        resbox_print("Adding resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
-                     type_text(entry->type).c_str(), static_cast<unsigned long>(number),
-                     entry->size);
-    }
-    return go_on_after(result);
-}
 
 int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
     const CopyContext& copy = *static_cast<CopyContext*>(context);

@@ -1,5 +1,5 @@
-// Moving resources between two open resource files: the visitors of add, extract and the
-// copy made during a delete.
+// Moving resources between two open resource files: the visitors of extract and of the copy
+// made during a delete.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ struct CopyContext {
     const ResboxOptions* options = nullptr;
 };
 
-int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
 int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
 int copy_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
 

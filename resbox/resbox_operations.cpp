@@ -13,7 +13,6 @@ namespace {
 
 constexpr int DELETE_FAILED_STATUS = 255;
 
-const char* const ADD_DESCRIPTION = "Resource file created by RESBOX";
 const char* const EXTRACT_DESCRIPTION = "Extracted resource";
 
 // Opens a resource file or reports that it cannot; 0 then.
@@ -95,26 +94,6 @@ void remove_in_place(const ResboxOptions& options) {
 }
 
 }  // namespace
-
-void add_resources(const ResboxOptions& options) {
-    DosFiles& files = *platform().files;
-    if (!files.exists(options.resource_path.c_str())) {
-        res_create(options.resource_path.c_str(), ADD_DESCRIPTION);
-    }
-    uint16_t main = open_reporting(options.resource_path);
-    if (main == 0) {
-        return;
-    }
-    uint16_t second = open_reporting(options.second_path);
-    if (second == 0) {
-        res_close(main);
-        return;
-    }
-    CopyContext copy{main, &options};
-    res_enumerate(second, add_visitor, &copy);
-    res_close(second);
-    res_close(main);
-}
 
 // Extracting into the resource file itself would truncate it before reading: refused as a
 // file that cannot be created.

@@ -202,6 +202,50 @@ TEST_F(ResboxTest, AddWithANumberOffersEveryResourceUnderIt) {
     EXPECT_EQ(numbers_and_types(resources_of("MAIN.RES")), (std::vector<std::string>{"TEXT7"}));
 }
 
+// Each clash takes the lowest number of its type still free at that moment, the numbers of
+// the resources added before it included; other types keep their own numbering.
+TEST_F(ResboxTest, AddRenumbersEveryClashToTheLowestFreeNumberOfItsType) {
+    make_file("MAIN.RES", "main",
+              {{"TEXT", 1, "a"}, {"TEXT", 2, "b"}, {"TEXT", 4, "c"}, {"IFMT", 0, "m"}});
+    make_file("PIECE.RES", "piece",
+              {{"TEXT", 1, "d"},
+               {"TEXT", 0, "e"},
+               {"TEXT", 9, "f"},
+               {"TEXT", 2, "g"},
+               {"IFMT", 0, "n"},
+               {"TEXT", 9, "h"}});
+    Outcome r = run({"main", "/A", "/Fpiece"});
+    EXPECT_EQ(numbers_and_types(resources_of("MAIN.RES")),
+              (std::vector<std::string>{"TEXT1", "TEXT2", "TEXT4", "IFMT0", "TEXT0", "TEXT3",
+                                        "TEXT9", "TEXT5", "IFMT1", "TEXT6"}))
+        << r.output;
+}
+
+// Adding n clashing resources reads the resource file's headers once, not once for every
+// number tried of every resource.
+TEST_F(ResboxTest, AddOfManyClashesReadsTheResourceFileOnce) {
+    constexpr uint32_t COUNT = 100;
+    std::vector<Resource> texts;
+    for (uint32_t n = 0; n < COUNT; ++n) {
+        texts.push_back({"TEXT", n, "t" + std::to_string(n)});
+    }
+    make_file("MAIN.RES", "main", texts);
+    make_file("PIECE.RES", "piece", texts);
+    FaultyFiles counting(*tp.files);
+    Platform p = platform();
+    p.files = &counting;
+    set_platform(p);
+    Outcome r = run({"main", "/A", "/Fpiece"});
+    p.files = tp.files.get();
+    set_platform(p);
+    std::vector<Resource> now = resources_of("MAIN.RES");
+    ASSERT_EQ(now.size(), 2 * COUNT) << r.output;
+    for (uint32_t i = 0; i < 2 * COUNT; ++i) {
+        EXPECT_EQ(now[i].number, i);
+    }
+    EXPECT_LE(counting.calls(FileOperation::read), 6 * COUNT);
+}
+
 TEST_F(ResboxTest, AddReportsASecondFileItCannotOpen) {
     Outcome r = run({"main", "/A"});
     EXPECT_EQ(r.status, 0);

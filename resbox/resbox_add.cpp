@@ -1,0 +1,111 @@
+// Add: every resource of the second file is appended to the resource file, renumbered to the
+// lowest free number of its type when its own is taken. The resource file's keys are read
+// once, so that the clash test and the free-number search cost no walk of their own.
+#include <cstring>
+
+#include "common/res_keys.h"
+#include "platform/platform.h"
+#include "platform/real_memory.h"
+#include "resbox/resbox_operations.h"
+#include "resbox/resbox_output.h"
+
+namespace pxr {
+
+namespace {
+
+const char* const ADD_DESCRIPTION = "Resource file created by RESBOX";
+
+struct AddContext {
+    uint16_t target;
+    const ResboxOptions* options;
+    ResKeys keys;  // of the target, kept up to date by every append
+};
+
+uint32_t number_for_add(const ResEntryHeader& entry, AddContext& add) {
+    if (add.options->option_number != RES_NO_NUMBER) {
+        return add.options->option_number;
+    }
+    if (add.keys.holds(entry.type, entry.number)) {
+        return add.keys.first_free_number(entry.type);
+    }
+    return entry.number;
+}
+
+enum class Added { ok, skipped, read_failed, write_failed };
+
+// Reads the resource's data and appends it under `number`. A resource whose buffer cannot be
+// allocated is passed over.
+Added append_copy(const ResEntryHeader& entry, uint16_t source, AddContext& add, uint32_t number) {
+    uint8_t* buffer = far_alloc(entry.size > 0 ? entry.size : 1);
+    if (buffer == nullptr) {
+        return Added::skipped;
+    }
+    Added result = Added::ok;
+    if (!res_read(buffer, source, entry.size)) {
+        result = Added::read_failed;
+    } else if (!add.keys.append(add.target, entry.type, number, entry.size, buffer)) {
+        result = Added::write_failed;
+    }
+    far_free(buffer);
+    return result;
+}
+
+int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
+    AddContext& add = *static_cast<AddContext*>(context);
+    uint32_t number = number_for_add(*entry, add);
+    const std::string type = type_text(entry->type);
+    if (add.keys.holds(entry->type, number)) {
+        resbox_print("Resource type:%4.4s - number %lu exists - not adding\n", type.c_str(),
+                     static_cast<unsigned long>(number));
+        return 1;
+    }
+    switch (append_copy(*entry, handle, add, number)) {
+        case Added::ok:
+            resbox_print("Adding resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
+                         type.c_str(), static_cast<unsigned long>(number), entry->size);
+            return 1;
+        case Added::skipped:
+            return 1;
+        case Added::read_failed:
+            resbox_print("Error reading resource data");
+            return 0;
+        case Added::write_failed:
+            resbox_print("Error writing resource data");
+            return 0;
+    }
+    return 0;
+}
+
+// Opens a resource file or reports that it cannot; 0 then.
+uint16_t open_reporting(const std::string& path) {
+    uint16_t handle = res_open(path.c_str());
+    if (handle == 0) {
+        resbox_print("Error opening %s\n", path.c_str());
+    }
+    return handle;
+}
+
+}  // namespace
+
+void add_resources(const ResboxOptions& options) {
+    DosFiles& files = *platform().files;
+    if (!files.exists(options.resource_path.c_str())) {
+        res_create(options.resource_path.c_str(), ADD_DESCRIPTION);
+    }
+    uint16_t main = open_reporting(options.resource_path);
+    if (main == 0) {
+        return;
+    }
+    uint16_t second = open_reporting(options.second_path);
+    if (second == 0) {
+        res_close(main);
+        return;
+    }
+    AddContext add{main, &options, {}};
+    add.keys.load(main);
+    res_enumerate(second, add_visitor, &add);
+    res_close(second);
+    res_close(main);
+}
+
+}  // namespace pxr
