@@ -5,6 +5,7 @@
 // Plain definitions only: any thread may use them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pxr {
@@ -16,7 +17,22 @@ constexpr uint16_t RESULT_ABORTED = 6;
 constexpr uint16_t RESULT_NO_MEMORY = 7;
 constexpr uint16_t RESULT_FILE_ERROR = 1;  // any other non-zero value means the same
 
+// What the frame will show of a picture, for a module that must hold the picture before it
+// can deliver it (interlaced files, bottom-up compressed files, photographs turned upright):
+// the image columns that the program reads from a delivered line and the image lines that it
+// keeps, each list ascending. Such a module may keep only these pixels; the other pixels of
+// a delivered line then hold anything. Lines are still delivered one by one, all of them.
+struct FrameNeeds {
+    const uint16_t* columns;
+    uint32_t column_count;
+    const uint16_t* lines;
+    uint32_t line_count;
+};
+
 // What query_image fills: the size, the pixel form of the delivered lines and the palette.
+// Photographs are described and delivered upright: a module whose file records an
+// orientation (EXIF, TIFF, a container's turn) reports the upright width and height and hands
+// over upright lines, top first (modules/upright_lines.h does the turn).
 #pragma pack(push, 1)
 struct ImageInfo {
     uint16_t width;
@@ -25,10 +41,18 @@ struct ImageInfo {
     uint16_t bits_per_pixel;
     uint8_t reserved[4];
     uint8_t palette[256][3];
+    // From offset 780 on, this program's own fields.
+    // The file's own colours, for the label: 2 to this power up to 8 bits, more above; 0 when
+    // the module does not say (bits_per_pixel then stands for it). A module may deliver lines
+    // in a wider form than the file holds (two colours as index bytes, 4-bit grey as 8-bit).
+    uint16_t colour_bits;
+    // Set by the program before read_image, null otherwise: every pixel is then read. The
+    // module keeps it when it fills the record again.
+    const FrameNeeds* needs;
 };
 #pragma pack(pop)
 
-static_assert(sizeof(ImageInfo) == 780);
+static_assert(offsetof(ImageInfo, colour_bits) == 780);
 
 // The line callback: index 0 is the top line; answers 0 to stop the decoding.
 using LineCallback = uint16_t (*)(const uint8_t* line, uint16_t index);

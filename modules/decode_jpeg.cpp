@@ -1,7 +1,10 @@
 // JPEG decoding through libjpeg, reading through the byte source with a source manager of
 // our own: grey files become 8-bit grey, colour files RGB, CMYK and YCCK files are turned to
-// RGB. A file that ends before its end marker is a file error; a progressive file with an
-// absurd number of scans is refused.
+// RGB. A photograph whose EXIF block records an orientation is delivered upright (unless the
+// host setting PXR_EXIF is 0). A file that ends before its end marker is a file error; a
+// progressive file with an absurd number of scans is refused. libjpeg may take as much memory
+// as the host has available (a progressive file keeps all its coefficients); beyond that the
+// decode fails with RESULT_NO_MEMORY.
 // clang-format off
 #include <cstddef>
 #include <cstdio>   // jpeglib.h needs FILE and size_t declared before it
@@ -9,11 +12,15 @@
 #include <jerror.h>
 // clang-format on
 
+#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 
 #include "modules/decode_formats.h"
+#include "modules/exif_orientation.h"
+#include "modules/upright_lines.h"
+#include "platform/platform.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -21,7 +28,6 @@ namespace pxr {
 namespace {
 
 constexpr uint32_t INPUT_BUFFER_BYTES = 4096;
-constexpr long MAX_JPEG_MEMORY = 64L << 20;
 constexpr int MAX_SCANS = 500;
 
 // Plain data only: libjpeg leaves the functions below with longjmp.
@@ -35,6 +41,7 @@ struct JpegReader {
     bool created;
     bool ended_early;
     bool cmyk;
+    uint16_t orientation;
     JOCTET buffer[INPUT_BUFFER_BYTES];
 };
 
@@ -88,6 +95,28 @@ void skip_input_data(j_decompress_ptr cinfo, long count) {
 
 void term_source(j_decompress_ptr) {}
 
+// What the host can give: libjpeg has no backing store, so a progressive file needing more
+// fails with JERR_NO_BACKING_STORE (a memory failure) instead of driving the host to swap.
+long memory_limit() {
+    uint64_t available = platform().system->available_memory();
+    constexpr uint64_t MOST = static_cast<uint64_t>(LONG_MAX);
+    return static_cast<long>(available > MOST ? MOST : available);  // 0: no limit
+}
+
+// The orientation of the first EXIF block among the saved APP1 markers.
+uint16_t orientation_of(const jpeg_decompress_struct& cinfo) {
+    if (!exif_orientation_wanted()) {
+        return ORIENTATION_UPRIGHT;
+    }
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
+            std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            return exif_orientation(m->data, m->data_length);
+        }
+    }
+    return ORIENTATION_UPRIGHT;
+}
+
 int read_header(JpegReader& r, ImageInfo* info) {
     if (setjmp(r.escape)) {
         return 0;
@@ -97,7 +126,8 @@ int read_header(JpegReader& r, ImageInfo* info) {
     r.error.output_message = on_message;
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
-    r.cinfo.mem->max_memory_to_use = MAX_JPEG_MEMORY;
+    r.cinfo.mem->max_memory_to_use = memory_limit();
+    jpeg_save_markers(&r.cinfo, JPEG_APP0 + 1, 0xFFFF);
     r.manager = {
         nullptr,    0, init_source, fill_input_buffer, skip_input_data, jpeg_resync_to_restart,
         term_source};
@@ -111,10 +141,14 @@ int read_header(JpegReader& r, ImageInfo* info) {
     J_COLOR_SPACE space = r.cinfo.jpeg_color_space;
     r.cmyk = space == JCS_CMYK || space == JCS_YCCK;
     r.cinfo.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : r.cmyk ? JCS_CMYK : JCS_RGB;
+    r.orientation = orientation_of(r.cinfo);
+    bool swap = orientation_swaps_sides(r.orientation);
+    uint32_t width = swap ? r.cinfo.image_height : r.cinfo.image_width;
+    uint32_t height = swap ? r.cinfo.image_width : r.cinfo.image_height;
     if (space == JCS_GRAYSCALE) {
-        set_grey_image(info, r.cinfo.image_width, r.cinfo.image_height);
+        set_grey_image(info, width, height);
     } else {
-        set_rgb_image(info, r.cinfo.image_width, r.cinfo.image_height);
+        set_rgb_image(info, width, height);
     }
     return 1;
 }
@@ -131,37 +165,49 @@ void cmyk_to_rgb(const JpegReader& r, const uint8_t* cmyk, uint8_t* rgb, uint32_
     }
 }
 
-// Decodes every line into the line output; *result holds the delivery's result.
-int read_scanlines(JpegReader& r, uint8_t* cmyk_row, LineOutput& out, uint16_t* result) {
+// Decodes every stored line into the upright delivery; *result holds the delivery's result.
+int read_scanlines(JpegReader& r, uint8_t* cmyk_row, UprightLines& out, uint16_t* result) {
     if (setjmp(r.escape)) {
         return 0;
     }
     jpeg_start_decompress(&r.cinfo);
-    if (r.cinfo.output_width != out.width() ||
+    if (r.cinfo.output_width != out.stored_width() ||
+        r.cinfo.output_height != out.stored_height() ||
         r.cinfo.output_components != (r.cmyk ? 4 : static_cast<int>(out.pixel_bytes()))) {
         return 0;
     }
+    uint32_t width = out.stored_width();
     while (r.cinfo.output_scanline < r.cinfo.output_height && *result == RESULT_OK) {
-        uint16_t y = static_cast<uint16_t>(r.cinfo.output_scanline);
-        JSAMPROW row = r.cmyk ? cmyk_row : out.pixels();
+        uint32_t y = r.cinfo.output_scanline;
+        JSAMPROW row = r.cmyk ? cmyk_row : out.stored_line();
         if (jpeg_read_scanlines(&r.cinfo, &row, 1) != 1) {
             return 0;
         }
         if (r.cmyk) {
-            cmyk_to_rgb(r, cmyk_row, out.pixels(), out.width());
+            cmyk_to_rgb(r, cmyk_row, out.stored_line(), width);
         }
-        *result = out.emit(y);
+        *result = out.put(y);
     }
     return 1;
 }
 
 uint16_t failure(const JpegReader& r) {
-    return r.error.msg_code == JERR_OUT_OF_MEMORY ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+    switch (r.error.msg_code) {
+        case JERR_OUT_OF_MEMORY:
+        case JERR_NO_BACKING_STORE:
+        case JERR_TFILE_CREATE:
+        case JERR_TFILE_READ:
+        case JERR_TFILE_SEEK:
+        case JERR_TFILE_WRITE:
+            return RESULT_NO_MEMORY;
+        default:
+            return RESULT_FILE_ERROR;
+    }
 }
 
 uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
-    LineOutput out(*info, callback);
-    uint8_t* cmyk_row = r.cmyk ? far_alloc(info->width * 4u) : nullptr;
+    UprightLines out(*info, callback, 0, r.orientation, true);
+    uint8_t* cmyk_row = r.cmyk ? far_alloc(out.stored_width() * 4u) : nullptr;
     if (!out.ready() || (r.cmyk && cmyk_row == nullptr)) {
         far_free(cmyk_row);
         return RESULT_NO_MEMORY;
@@ -171,6 +217,9 @@ uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
         result = failure(r);
     } else if (result == RESULT_OK && r.ended_early) {
         result = RESULT_FILE_ERROR;
+    }
+    if (result == RESULT_OK) {
+        result = out.finish();
     }
     far_free(cmyk_row);
     return result;

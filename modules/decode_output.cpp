@@ -17,8 +17,12 @@ bool is_white(const uint8_t* rgb) {
     return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
 }
 
-void set_size(ImageInfo* info, uint32_t width, uint32_t height, uint16_t bits) {
+void set_size(ImageInfo* info, uint32_t width, uint32_t height, uint16_t bits,
+              uint16_t colour_bits) {
+    const FrameNeeds* needs = info->needs;
     std::memset(info, 0, sizeof(ImageInfo));
+    info->needs = needs;
+    info->colour_bits = colour_bits;
     info->width = static_cast<uint16_t>(width);
     info->height = static_cast<uint16_t>(height);
     info->bits_per_pixel = bits;
@@ -38,19 +42,19 @@ void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const u
     bool black_white = colours == 2 && ((is_black(rgb) && is_white(rgb + 3)) ||
                                         (is_white(rgb) && is_black(rgb + 3)));
     // Packed bits mean black and white; two other colours travel as index bytes.
-    set_size(info, width, height, black_white ? 1 : bits < 2 ? 2 : bits);
+    set_size(info, width, height, black_white ? 1 : bits < 2 ? 2 : bits, bits < 1 ? 1 : bits);
     std::memcpy(info->palette, rgb, colours * 3);
 }
 
-void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height) {
-    set_size(info, width, height, 8);
+void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t depth) {
+    set_size(info, width, height, 8, depth);
     for (int i = 0; i < 256; ++i) {
         info->palette[i][0] = info->palette[i][1] = info->palette[i][2] = static_cast<uint8_t>(i);
     }
 }
 
 void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height) {
-    set_size(info, width, height, 24);
+    set_size(info, width, height, 24, 24);
 }
 
 LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours)

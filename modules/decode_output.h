@@ -18,12 +18,14 @@ constexpr uint32_t MAX_PICTURE_BYTES = 64u << 20;
 
 bool image_size_ok(uint32_t width, uint32_t height);
 
-// Fills width, height and the pixel form. A two-entry palette of black and white (in either
-// order) makes a 1-bit image; any other palette keeps `bits` (at least 2, as index bytes)
-// with its colours; grey images are 8 bits with a grey ramp; RGB images 24 bits.
+// Fills width, height, the pixel form and the file's colour depth (`bits` for a palette,
+// `depth` for grey, 24 for RGB), keeping the program's `needs`. A two-entry palette of black
+// and white (in either order) makes a 1-bit image; any other palette keeps `bits` (at least
+// 2, as index bytes) with its colours; grey images are 8 bits with a grey ramp; RGB images 24
+// bits.
 void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const uint8_t* rgb,
                        uint32_t colours, uint16_t bits);
-void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height);
+void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t depth = 8);
 void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height);
 
 // Composites a colour over white with an alpha of 0 (transparent) to 255 (opaque).

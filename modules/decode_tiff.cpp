@@ -1,13 +1,15 @@
 // TIFF decoding through libtiff, reading through the byte source. One-sample strip images of
 // 1 to 8 bits (black or white is zero, or a palette) and 16-bit grey are read scan line by
 // scan line and keep their form; everything else goes through libtiff's RGBA reader in bands
-// of lines, alpha composited over white.
+// of lines, alpha composited over white. Every form is delivered upright by its orientation
+// tag.
 #include <tiffio.h>
 
 #include <cstdarg>
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -74,6 +76,7 @@ TIFF* open_tiff(ByteSource& source) {
 struct TiffForm {
     uint32_t width = 0, height = 0;
     uint16_t bits = 0, samples = 0, photometric = 0;
+    uint16_t orientation = 1;
     bool scanlines = false;  // read with TIFFReadScanline
     uint8_t palette[256 * 3] = {};
     uint32_t colours = 0;
@@ -106,10 +109,14 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric) ||
         !image_size_ok(f.width, f.height)) {
         return false;
     }
+    f.orientation = f.orientation >= 1 && f.orientation <= 8 ? f.orientation : 1;
+    bool swap = orientation_swaps_sides(f.orientation);
+    uint32_t width = swap ? f.height : f.width, height = swap ? f.width : f.height;
     bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
     bool small = f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
     f.scanlines =
@@ -119,19 +126,19 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
         read_colour_map(tif, f);
     }
     if (f.scanlines && f.photometric == PHOTOMETRIC_PALETTE) {
-        set_palette_image(info, f.width, f.height, f.palette, f.colours, f.bits);
+        set_palette_image(info, width, height, f.palette, f.colours, f.bits);
     } else if (f.scanlines && f.bits == 1) {
         static const uint8_t BLACK_WHITE[6] = {0, 0, 0, 255, 255, 255};
         f.colours = 2;
-        set_palette_image(info, f.width, f.height, BLACK_WHITE, 2, 1);
+        set_palette_image(info, width, height, BLACK_WHITE, 2, 1);
     } else if (f.scanlines) {
-        set_grey_image(info, f.width, f.height);
+        set_grey_image(info, width, height, f.bits);
     } else {
         char message[1024];
         if (!TIFFRGBAImageOK(tif, message)) {
             return false;
         }
-        set_rgb_image(info, f.width, f.height);
+        set_rgb_image(info, width, height);
     }
     return true;
 }
@@ -156,7 +163,7 @@ void convert_scanline(const TiffForm& f, const uint8_t* raw, uint8_t* out) {
     }
 }
 
-uint16_t read_scanlines(TIFF* tif, const TiffForm& f, LineOutput& out) {
+uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
     tmsize_t size = TIFFScanlineSize(tif);
     if (size <= 0 ||
         size < static_cast<tmsize_t>((static_cast<uint64_t>(f.width) * f.bits + 7) / 8)) {
@@ -172,11 +179,11 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, LineOutput& out) {
             result = RESULT_FILE_ERROR;
             break;
         }
-        convert_scanline(f, raw, out.pixels());
-        result = out.emit(static_cast<uint16_t>(y));
+        convert_scanline(f, raw, out.stored_line());
+        result = out.put(y);
     }
     far_free(raw);
-    return result;
+    return result == RESULT_OK ? out.finish() : result;
 }
 
 // libtiff's RGBA pixels carry premultiplied alpha: over white, each channel gains 255 - a.
@@ -191,7 +198,7 @@ void convert_rgba(const uint32_t* raster, uint32_t width, uint8_t* out) {
 }
 
 uint16_t read_rgba_bands(TIFFRGBAImage& image, const TiffForm& f, PictureBuffer& band,
-                         uint32_t band_rows, LineOutput& out) {
+                         uint32_t band_rows, UprightLines& out) {
     for (uint32_t y = 0; y < f.height; y += band_rows) {
         uint32_t rows = f.height - y < band_rows ? f.height - y : band_rows;
         image.row_offset = static_cast<int>(y);
@@ -201,17 +208,17 @@ uint16_t read_rgba_bands(TIFFRGBAImage& image, const TiffForm& f, PictureBuffer&
             return RESULT_FILE_ERROR;
         }
         for (uint32_t i = 0; i < rows; ++i) {
-            convert_rgba(raster + static_cast<size_t>(i) * f.width, f.width, out.pixels());
-            uint16_t result = out.emit(static_cast<uint16_t>(y + i));
+            convert_rgba(raster + static_cast<size_t>(i) * f.width, f.width, out.stored_line());
+            uint16_t result = out.put(y + i);
             if (result != RESULT_OK) {
                 return result;
             }
         }
     }
-    return RESULT_OK;
+    return out.finish();
 }
 
-uint16_t read_rgba(TIFF* tif, const TiffForm& f, LineOutput& out) {
+uint16_t read_rgba(TIFF* tif, const TiffForm& f, UprightLines& out) {
     uint32_t band_rows = BAND_BYTES / (f.width * 4);
     band_rows = band_rows < 1 ? 1 : band_rows > f.height ? f.height : band_rows;
     PictureBuffer band;
@@ -223,7 +230,8 @@ uint16_t read_rgba(TIFF* tif, const TiffForm& f, LineOutput& out) {
     if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
         return RESULT_FILE_ERROR;
     }
-    image.req_orientation = ORIENTATION_TOPLEFT;
+    // Lines as stored: the turn upright is UprightLines' (libtiff would only mirror).
+    image.req_orientation = f.orientation;
     uint16_t result = read_rgba_bands(image, f, band, band_rows, out);
     TIFFRGBAImageEnd(&image);
     return result;
@@ -241,8 +249,9 @@ uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback)
     if (!describe(tif, f, info)) {
         result = RESULT_FILE_ERROR;
     } else if (callback != nullptr) {
-        LineOutput out(*info, callback,
-                       f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0);
+        UprightLines out(*info, callback,
+                         f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0,
+                         f.orientation, true);
         result = !out.ready()  ? RESULT_NO_MEMORY
                  : f.scanlines ? read_scanlines(tif, f, out)
                                : read_rgba(tif, f, out);

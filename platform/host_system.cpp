@@ -50,6 +50,25 @@ bool HostSystem::get_env(const char* name, std::string* value) {
     return true;
 }
 
+// MemAvailable of /proc/meminfo (what the kernel can hand out without swapping), else the
+// free pages.
+uint64_t HostSystem::available_memory() {
+    if (FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, meminfo) != nullptr) {
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        }
+        std::fclose(meminfo);
+        if (found) {
+            return static_cast<uint64_t>(kb) * 1024;
+        }
+    }
+    long pages = sysconf(_SC_AVPHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * page_size : 0;
+}
+
 bool HostSystem::run_program(const char* path) {
     std::string directory = working_directory_ ? working_directory_() : std::string();
     pid_t pid = fork();

@@ -12,6 +12,7 @@ class HostSystem : public System {
   public:
     HostSystem();
     bool get_env(const char* name, std::string* value) override;
+    uint64_t available_memory() override;
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;

@@ -199,6 +199,9 @@ class System {
     virtual ~System() = default;
     // Environment variable; false when unset.
     virtual bool get_env(const char* name, std::string* value) = 0;
+    // Bytes of host memory a decoder may still take for itself (the host's available memory),
+    // 0 when the host cannot tell. Any thread may call it.
+    virtual uint64_t available_memory() { return 0; }
     // Runs a program (no arguments) with the terminal handed over, and waits for it.
     // Returns false when it cannot be started.
     virtual bool run_program(const char* path) = 0;

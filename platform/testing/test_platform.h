@@ -102,6 +102,7 @@ class TestPaper : public Paper {
 class TestSystem : public System {
   public:
     bool get_env(const char* name, std::string* value) override;
+    uint64_t available_memory() override { return available_memory_bytes; }
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;
@@ -111,6 +112,7 @@ class TestSystem : public System {
     [[noreturn]] void exit_program(int status) override;
 
     std::map<std::string, std::string> env;
+    uint64_t available_memory_bytes = 0;  // 0: the host cannot tell
     std::vector<std::string> programs_run;
     bool program_starts = true;
     std::vector<uint16_t> tones;  // frequencies, 0 for nosound

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "common/console.h"
 #include "platform/real_memory.h"
@@ -19,7 +20,7 @@
 namespace pxr {
 
 ImageInfo image_info = {};
-uint16_t image_width = 0, image_height = 0, image_bits = 0;
+uint16_t image_width = 0, image_height = 0, image_bits = 0, image_colour_bits = 0;
 uint8_t grey_map[256] = {};
 uint8_t* frame_line = nullptr;
 uint16_t* scale_table = nullptr;
@@ -104,6 +105,51 @@ FrameRun frame_lines_showing(uint16_t index) {
     return {static_cast<uint32_t>(first - lines), static_cast<uint32_t>(end - lines)};
 }
 
+// The image columns and lines that accept_line reads, for a module that holds its picture:
+// the scale table's entries inside the image, or the middle that the crop shows.
+struct NeedLists {
+    uint16_t columns[MAX_FRAME_SIDE];
+    uint16_t lines[MAX_FRAME_SIDE];
+    FrameNeeds needs;
+};
+
+uint32_t distinct_entries(const uint16_t* entries, uint32_t count, uint32_t limit, uint16_t* out) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && n < MAX_FRAME_SIDE; ++i) {
+        if (entries[i] < limit && (n == 0 || entries[i] > out[n - 1])) {
+            out[n++] = entries[i];
+        }
+    }
+    return n;
+}
+
+uint32_t middle_range(uint32_t image_side, uint32_t frame_side, uint16_t* out) {
+    uint32_t first = image_side > frame_side ? (image_side - frame_side) / 2 : 0;
+    uint32_t n = std::min(std::min(image_side, frame_side), MAX_FRAME_SIDE);
+    for (uint32_t i = 0; i < n; ++i) {
+        out[i] = static_cast<uint16_t>(first + i);
+    }
+    return n;
+}
+
+const FrameNeeds* describe_needs(NeedLists& lists) {
+    if (frame_width > MAX_FRAME_SIDE || frame_height > MAX_FRAME_SIDE) {
+        return nullptr;  // every pixel, then
+    }
+    FrameNeeds& needs = lists.needs;
+    needs.columns = lists.columns;
+    needs.lines = lists.lines;
+    if (scale_table != nullptr) {
+        needs.column_count = distinct_entries(scale_table, frame_width, image_width, lists.columns);
+        needs.line_count =
+            distinct_entries(scale_table + frame_width, frame_height, image_height, lists.lines);
+    } else {
+        needs.column_count = middle_range(image_width, frame_width, lists.columns);
+        needs.line_count = middle_range(image_height, frame_height, lists.lines);
+    }
+    return &needs;
+}
+
 uint16_t clamp_entry(double value) {
     return value >= 65535.0 ? 0xFFFF : static_cast<uint16_t>(value);
 }
@@ -113,6 +159,7 @@ int prepare_frame(const char* name) {
     image_width = image_info.width;
     image_height = image_info.height;
     image_bits = image_info.bits_per_pixel;
+    image_colour_bits = image_info.colour_bits != 0 ? image_info.colour_bits : image_bits;
     line_store.line_bytes =
         static_cast<uint16_t>(image_bits == 1 ? (frame_width + 7) / 8 : frame_width);
     line_store.line_count = frame_height;
@@ -139,6 +186,7 @@ int acquire_image(const FileEntry& entry) {
         show_status(MSG_NO_MODULE, name);
         return ACQUIRE_NO_MODULE;
     }
+    image_info.needs = nullptr;
     if (module_query_image(module, &image_info, name) != 0 || image_info.width == 0 ||
         image_info.height == 0) {
         show_status(MSG_FORMAT_ERROR, name);
@@ -155,8 +203,12 @@ int acquire_image(const FileEntry& entry) {
     show_progress(0, image_info.height);
     show_status(MSG_READING, name);
     header_changed = false;
+    auto* lists = new (std::nothrow) NeedLists;
+    image_info.needs = lists != nullptr ? describe_needs(*lists) : nullptr;
     uint16_t result = module_read_image(module, &image_info, name, accept_line,
                                         read_size_for(image_info.bits_per_pixel));
+    image_info.needs = nullptr;
+    delete lists;
     if (header_changed) {
         line_store_release();
         show_status(MSG_FORMAT_ERROR, name);

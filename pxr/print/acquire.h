@@ -9,6 +9,8 @@
 namespace pxr {
 
 constexpr uint16_t NO_SOURCE_LINE = 0xFFFF;
+// The longest frame side for which the frame's needs are named to the module.
+constexpr uint32_t MAX_FRAME_SIDE = 4096;
 
 // Outcomes of acquire_image before decoding; otherwise the result of read_image. A picture
 // whose header changed between the query and the read is a format error too: acquire_image
@@ -19,6 +21,8 @@ constexpr int ACQUIRE_NO_MEMORY = -3;
 
 extern ImageInfo image_info;
 extern uint16_t image_width, image_height, image_bits;
+// The file's own colour depth for the label (the module's colour_bits, else image_bits).
+extern uint16_t image_colour_bits;
 extern uint8_t grey_map[256];
 extern uint8_t* frame_line;    // far block, or null
 extern uint16_t* scale_table;  // far block, or null

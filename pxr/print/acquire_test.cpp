@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -405,6 +406,86 @@ TEST_F(AcquireTest, PictureThatChangesBeforeTheReadIsAFormatError) {
         release_image();
         EXPECT_GE(far_free_bytes(), free_before) << c.name << ": nothing kept";
     }
+}
+
+// The frame lines a picture fills (its printed height), after acquiring it.
+std::vector<std::vector<uint8_t>> printed_lines(uint16_t count) {
+    std::vector<std::vector<uint8_t>> lines;
+    for (uint16_t r = 0; r < count; ++r) {
+        const uint8_t* line = line_store_get(r);
+        lines.emplace_back(line, line + line_store.line_bytes);
+    }
+    return lines;
+}
+
+int largest_line_difference(const std::vector<std::vector<uint8_t>>& a,
+                            const std::vector<std::vector<uint8_t>>& b) {
+    int worst = a.size() == b.size() ? 0 : 256;
+    for (size_t r = 0; r < a.size() && r < b.size(); ++r) {
+        worst = std::max(worst, largest_difference(a[r], b[r]));
+    }
+    return worst;
+}
+
+// One photograph stored in each EXIF orientation prints as the same upright picture, scaled
+// or cropped: the lossless turns differ from the upright file by the decoder's rounding only
+// (at most 3 levels, see the decode tests), which the grey conversion keeps.
+TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPicture) {
+    register_format("JPG", "JPEG");
+    std::string upright = host_path("UPRIGHT.JPG");
+    ASSERT_TRUE(
+        run("convert rose: -resize 192x128! -sampling-factor 2x2 -quality 92 '" + upright + "'"));
+    for (uint16_t fit : {1, 0}) {
+        SCOPED_TRACE(fit ? "scaled" : "cropped");
+        config().fit_to_frame = fit;
+        uint16_t printed_height = fit ? 384 : 128;
+        ASSERT_EQ(acquire_image(entry_for("UPRIGHT.JPG")), RESULT_OK);
+        stored_ = true;
+        auto expected = printed_lines(printed_height);
+        release_image();
+        for (int n = 2; n <= 8; ++n) {
+            SCOPED_TRACE(n);
+            std::string name = "TURNED" + std::to_string(n) + ".JPG";
+            ASSERT_TRUE(make_oriented_jpeg(upright, n, host_path(name.c_str())));
+            ASSERT_EQ(acquire_image(entry_for(name.c_str())), RESULT_OK);
+            stored_ = true;
+            EXPECT_EQ(image_width, 192);
+            EXPECT_EQ(image_height, 128);
+            EXPECT_EQ(lines_delivered, 128);
+            EXPECT_LE(largest_line_difference(printed_lines(printed_height), expected), 3);
+            release_image();
+        }
+    }
+}
+
+// Progressive photographs of 24 and 50 megapixels (libjpeg keeps all their coefficients, 72
+// and 150 MB) print; when the host has less memory than that to give, the read is a memory
+// error, not a file error.
+TEST_F(AcquireTest, LargeProgressiveJpegsPrint) {
+    register_format("JPG", "JPEG");
+    config().fit_to_frame = 1;
+    ASSERT_TRUE(run("convert rose: -resize 1500x1000! '" + host_path("TILE.PPM") + "'"));
+    struct Case {
+        const char* name;
+        uint16_t width, height;
+    };
+    for (const Case& c : {Case{"P24MP.JPG", 6000, 4000}, Case{"P50MP.JPG", 8660, 5774}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run("pnmtile " + std::to_string(c.width) + " " + std::to_string(c.height) +
+                        " '" + host_path("TILE.PPM") + "' | cjpeg -progressive -quality 75 > '" +
+                        host_path(c.name) + "'"));
+        ASSERT_EQ(acquire_image(entry_for(c.name)), RESULT_OK);
+        stored_ = true;
+        EXPECT_EQ(image_width, c.width);
+        EXPECT_EQ(image_height, c.height);
+        EXPECT_EQ(lines_delivered, c.height);
+        std::vector<uint8_t> top = stored(0);
+        EXPECT_NE(std::count(top.begin(), top.end(), 0xFF), 576) << "the picture is there";
+        release_image();
+    }
+    screen_.tp().system.available_memory_bytes = 32u << 20;
+    EXPECT_EQ(acquire_image(entry_for("P24MP.JPG")), RESULT_NO_MEMORY);
+    stored_ = true;
 }
 
 TestPlatformOptions without_room() {

@@ -223,7 +223,7 @@ PictureLabels picture_labels(const char* file_name) {
     }
     labels.width = image_width;
     labels.height = image_height;
-    labels.colours = colours_text(image_bits);
+    labels.colours = colours_text(image_colour_bits);
     labels.colours_word = message_text(46);
     labels.vol_word = message_text(44);
     labels.volume = volume_label();

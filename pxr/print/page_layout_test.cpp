@@ -121,7 +121,7 @@ class PageTest : public ::testing::Test {
         info.bits_per_pixel = 1;
         image_width = width;
         image_height = height;
-        image_bits = 1;
+        image_bits = image_colour_bits = 1;
         return info;
     }
 
@@ -319,7 +319,7 @@ TEST_F(PageTest, DetailedLabelsNameSizeColoursVolumeAndDirectory) {
     ImageInfo info = one_bit_picture(40, 30, 0);
     image_width = 1000;
     image_height = 700;
-    image_bits = 24;
+    image_bits = image_colour_bits = 24;
     ASSERT_EQ(output_picture(info, "BIG.JPG", 1), RESULT_OK);
     std::string labels = esc("~&l0O~(8X~*p5x745YBIG.JPG - 1000 by 700 - Infinite colours") +
                          esc("~*p5x769YVol: NONE - C:\\");

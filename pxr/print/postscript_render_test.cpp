@@ -114,7 +114,7 @@ class PostScriptRenderTest : public ::testing::Test {
         info.bits_per_pixel = 8;
         image_width = width;
         image_height = height;
-        image_bits = 8;
+        image_bits = image_colour_bits = 8;
         config().dither_method = method;
         Printed p{frame_index, width, height, {}};
         EXPECT_EQ(output_picture(info, "RAMP.GIF", 17), RESULT_OK);

@@ -109,7 +109,7 @@ class PostScriptPictureTest : public ::testing::Test {
         info.bits_per_pixel = bits;
         image_width = width;
         image_height = height;
-        image_bits = bits;
+        image_bits = image_colour_bits = bits;
         return info;
     }
 

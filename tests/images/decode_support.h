@@ -115,6 +115,31 @@ inline std::vector<uint8_t> reference_rgb(const std::string& host_path,
     return bytes;
 }
 
+// Stores an upright JPEG so that EXIF orientation n (1 to 8) shows it upright again: the
+// lossless jpegtran turn (whole blocks only) and the exiftool tag.
+inline bool make_oriented_jpeg(const std::string& upright_path, int n, const std::string& path) {
+    static const char* const STORING_TURN[9] = {
+        "",
+        "",
+        "-flip horizontal",
+        "-rotate 180",
+        "-flip vertical",
+        "-transpose",
+        "-rotate 270",
+        "-transverse",
+        "-rotate 90",
+    };
+    if (n < 1 || n > 8) {
+        return false;
+    }
+    std::string turn = STORING_TURN[n];
+    std::string from = "'" + upright_path + "'", to = "'" + path + "'";
+    return run((turn.empty() ? "cp " + from + " " + to
+                             : "jpegtran -perfect " + turn + " " + from + " > " + to) +
+               " && exiftool -q -overwrite_original -n -Orientation=" + std::to_string(n) + " " +
+               to);
+}
+
 // The largest difference between two pixel arrays of equal size, or 256 when the sizes differ.
 inline int largest_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) {

@@ -1,0 +1,39 @@
+// EXIF orientation through libexif.
+#include "modules/exif_orientation.h"
+
+#include <libexif/exif-data.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
+    if (data == nullptr || size < 8) {
+        return ORIENTATION_UPRIGHT;
+    }
+    ExifData* exif = exif_data_new();
+    if (exif == nullptr) {
+        return ORIENTATION_UPRIGHT;
+    }
+    // Read the tags as they are: no repairs, no tags added.
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(exif, data, size);
+    uint16_t orientation = ORIENTATION_UPRIGHT;
+    ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (entry != nullptr && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 &&
+        entry->data != nullptr && entry->size >= 2) {
+        ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+        orientation = value >= 1 && value <= 8 ? value : ORIENTATION_UPRIGHT;
+    }
+    exif_data_unref(exif);
+    return orientation;
+}
+
+bool exif_orientation_wanted() {
+    std::string value;
+    return !(platform().system->get_env("PXR_EXIF", &value) && value == "0");
+}
+
+}  // namespace pxr
