@@ -1,9 +1,13 @@
 // BMP decoding: Windows and OS/2 headers; 1, 2, 4, 8 bits with a palette; 16 and 32 bits with
 // bit fields; 24 bits; RLE8 and RLE4; bottom-up and top-down files. Uncompressed files are
-// read line by line with a seek per line; RLE files are unpacked whole, then delivered.
+// read line by line with a seek per line; RLE files line by line in file order, bottom-up
+// ones held by UprightLines (only the pixels the frame needs) until the top line is read.
+// A 32-bit file with the 40-byte header and no bit fields has its fourth byte taken as alpha
+// when any pixel's is not zero, as the common readers do (all zero: an unused byte).
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -27,6 +31,7 @@ struct BmpHeader {
     uint8_t palette[256 * 3] = {};
     uint32_t colours = 0;
     uint32_t stride = 0;
+    uint32_t header_size = 0;
 };
 
 bool bits_supported(const BmpHeader& h) {
@@ -62,6 +67,7 @@ void default_masks(BmpHeader& h) {
 // The info header after the 14-byte file header; leaves the reader at the palette.
 bool read_info_header(ByteReader& r, BmpHeader& h) {
     uint32_t header_size = r.u32();
+    h.header_size = header_size;
     int32_t height = 0;
     if (header_size == 12) {
         h.width = r.u16();
@@ -178,7 +184,22 @@ void unpack_row(const BmpHeader& h, const uint8_t* row, uint8_t* out) {
     }
 }
 
-uint16_t read_uncompressed(ByteReader& r, const BmpHeader& h, LineOutput& out) {
+// Whether any pixel of a 32-bit file has a fourth byte other than zero.
+bool any_alpha_byte(ByteReader& r, const BmpHeader& h, uint8_t* row) {
+    for (uint32_t y = 0; y < h.height; ++y) {
+        if (!r.seek(h.data_offset + y * h.stride) || !r.bytes(row, h.stride)) {
+            return false;
+        }
+        for (uint32_t x = 0; x < h.width; ++x) {
+            if (row[4 * x + 3] != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint16_t read_uncompressed(ByteReader& r, BmpHeader& h, UprightLines& out) {
     uint64_t end = h.data_offset + static_cast<uint64_t>(h.stride) * h.height;
     if (end > r.source().size()) {
         return RESULT_FILE_ERROR;
@@ -187,6 +208,10 @@ uint16_t read_uncompressed(ByteReader& r, const BmpHeader& h, LineOutput& out) {
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
+    if (h.header_size == 40 && h.bits == 32 && h.compression == BI_RGB &&
+        any_alpha_byte(r, h, row)) {
+        h.masks[3] = 0xFF000000u;
+    }
     uint16_t result = RESULT_OK;
     for (uint32_t y = 0; y < h.height && result == RESULT_OK; ++y) {
         uint32_t file_row = h.top_down ? y : h.height - 1 - y;
@@ -194,42 +219,53 @@ uint16_t read_uncompressed(ByteReader& r, const BmpHeader& h, LineOutput& out) {
             result = RESULT_FILE_ERROR;
             break;
         }
-        unpack_row(h, row, out.pixels());
-        result = out.emit(static_cast<uint16_t>(y));
+        unpack_row(h, row, out.stored_line());
+        result = out.put(y);
     }
     far_free(row);
     return result;
 }
 
-// RLE8 / RLE4 into a picture of index bytes, rows in file order. Pixels past the right or
-// bottom edge are dropped (encoders that work over the padded row write runs into the
-// padding). False for a damaged or truncated stream.
+// RLE8 / RLE4 line by line in file order. Pixels past the right or bottom edge are dropped
+// (encoders that work over the padded row write runs into the padding); pixels the stream
+// skips (deltas, lines ended early) are palette index 0.
 class RleUnpacker {
   public:
-    RleUnpacker(const BmpHeader& h, PictureBuffer& picture)
-        : four_(h.compression == BI_RLE4), width_(h.width), height_(h.height), picture_(picture) {}
+    RleUnpacker(const BmpHeader& h, UprightLines& out)
+        : four_(h.compression == BI_RLE4), width_(h.width), height_(h.height), out_(out) {
+        std::memset(out_.stored_line(), 0, width_);
+    }
 
-    bool unpack(ByteReader& r) {
+    // RESULT_OK, the delivery's result, or RESULT_FILE_ERROR for a damaged or truncated stream.
+    uint16_t unpack(ByteReader& r) {
         for (;;) {
             int count = r.next(), value = r.next();
             if (count < 0 || value < 0) {
-                return y_ >= height_;
+                return y_ >= height_ ? result_ : RESULT_FILE_ERROR;
             }
             if (count > 0) {
                 for (int i = 0; i < count; ++i) {
                     put(four_ ? (i & 1 ? value & 15 : value >> 4) : value);
                 }
             } else if (value == 0) {
-                x_ = 0, ++y_;
+                x_ = 0;
+                if (!move_down(1)) {
+                    return result_;
+                }
             } else if (value == 1) {
-                return true;
+                move_down(height_);
+                return result_;
             } else if (value == 2) {
-                x_ += r.u8(), y_ += r.u8();
+                x_ += r.u8();
+                uint32_t down = r.u8();
                 if (r.failed()) {
-                    return false;
+                    return RESULT_FILE_ERROR;
+                }
+                if (!move_down(down)) {
+                    return result_;
                 }
             } else if (!absolute(r, value)) {
-                return false;
+                return RESULT_FILE_ERROR;
             }
         }
     }
@@ -249,34 +285,34 @@ class RleUnpacker {
 
     void put(int index) {
         if (x_ < width_ && y_ < height_) {
-            picture_.row(y_)[x_] = static_cast<uint8_t>(index);
+            out_.stored_line()[x_] = static_cast<uint8_t>(index);
         }
         ++x_;
     }
 
+    // Hands over the current line and the next ones up to `lines` in all; false when the
+    // delivery stopped.
+    bool move_down(uint32_t lines) {
+        for (uint32_t i = 0; i < lines && y_ < height_ && result_ == RESULT_OK; ++i) {
+            result_ = out_.put(y_++);
+            std::memset(out_.stored_line(), 0, width_);
+        }
+        return result_ == RESULT_OK;
+    }
+
     bool four_;
     uint32_t width_, height_;
-    PictureBuffer& picture_;
+    UprightLines& out_;
     uint32_t x_ = 0, y_ = 0;
+    uint16_t result_ = RESULT_OK;
 };
 
-uint16_t read_rle(ByteReader& r, const BmpHeader& h, LineOutput& out) {
-    PictureBuffer picture;
-    if (!picture.allocate(h.width, h.height)) {
-        return RESULT_NO_MEMORY;
-    }
-    if (!r.seek(h.data_offset) || !RleUnpacker(h, picture).unpack(r)) {
+uint16_t read_rle(ByteReader& r, const BmpHeader& h, UprightLines& out) {
+    if (!r.seek(h.data_offset)) {
         return RESULT_FILE_ERROR;
     }
-    for (uint32_t y = 0; y < h.height; ++y) {
-        uint32_t file_row = h.top_down ? y : h.height - 1 - y;
-        std::memcpy(out.pixels(), picture.row(file_row), h.width);
-        uint16_t result = out.emit(static_cast<uint16_t>(y));
-        if (result != RESULT_OK) {
-            return result;
-        }
-    }
-    return RESULT_OK;
+    uint16_t result = RleUnpacker(h, out).unpack(r);
+    return result == RESULT_OK ? out.finish() : result;
 }
 
 }  // namespace
@@ -290,16 +326,18 @@ uint16_t decode_bmp(ByteSource& source, ImageInfo* info, LineCallback callback) 
     if (h.bits <= 8) {
         set_palette_image(info, h.width, h.height, h.palette, h.colours, h.bits);
     } else {
-        set_rgb_image(info, h.width, h.height);
+        set_rgb_image(info, h.width, h.height, h.bits == 32 ? 24 : h.bits);
     }
     if (callback == nullptr) {
         return RESULT_OK;
     }
-    LineOutput out(*info, callback, h.bits <= 8 ? h.colours : 0);
+    // RLE lines come in file order: a bottom-up file is upside down until its top line.
+    bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+    UprightLines out(*info, callback, h.bits <= 8 ? h.colours : 0,
+                     rle && !h.top_down ? 4 : ORIENTATION_UPRIGHT, true);
     if (!out.ready()) {
         return RESULT_NO_MEMORY;
     }
-    bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
     return rle ? read_rle(r, h, out) : read_uncompressed(r, h, out);
 }
 

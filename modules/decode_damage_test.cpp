@@ -123,8 +123,9 @@ std::vector<DamageCase> damage_cases() {
         {"BmpUnknownBits", "BMP", bmp(4, 4, 7, 0, 0, Bytes(64, 0)), true, 0},
         {"BmpClaimsGigabytes", "BMP", bmp(30000, 30000, 24, 0, 0, Bytes(64, 0)), false,
          RESULT_FILE_ERROR},
+        // Held only as far as its lines come: the stream ends, a file error.
         {"BmpRleClaimsGigabytes", "BMP", bmp(30000, 30000, 8, 1, 2, rle_row), false,
-         RESULT_NO_MEMORY},
+         RESULT_FILE_ERROR},
         {"BmpIndexPastPalette", "BMP", bmp(4, 1, 8, 0, 2, {0, 1, 5, 0}), false, RESULT_FILE_ERROR},
         {"BmpRleEndsEarly", "BMP", bmp(4, 3, 8, 1, 2, rle_row), false, RESULT_FILE_ERROR},
         {"BmpRleAbsoluteCut", "BMP", bmp(4, 1, 8, 1, 2, {0, 4, 1}), false, RESULT_FILE_ERROR},
@@ -204,8 +205,9 @@ class FormatTest : public ::testing::TestWithParam<FormatCase> {
   protected:
     void make(TestPlatform& tp) {
         const FormatCase& c = GetParam();
-        ASSERT_TRUE(run(std::string("convert -size 3000x3 plasma:red-blue -seed 1 ") + c.make +
-                        "'" + tp.host_path(c.file) + "'"));
+        ASSERT_TRUE(
+            run(std::string("convert -size 3000x3 gradient:red-blue -seed 1 +noise Random ") +
+                c.make + "'" + tp.host_path(c.file) + "'"));
     }
 };
 

@@ -1,11 +1,11 @@
 // GIF decoding through giflib, reading through the byte source: the first picture of the
 // file, its local or the global colour table, the transparent colour of its graphic control
-// extension shown white, interlaced pictures put back in line order.
+// extension shown white, interlaced pictures put back in line order by UprightLines, which
+// keeps only the pixels the frame needs.
 #include <gif_lib.h>
 
-#include <cstring>
-
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
 
 namespace pxr {
 
@@ -82,42 +82,25 @@ bool describe(GifFileType* gif, int transparent, ImageInfo* info, uint32_t* colo
     return true;
 }
 
-uint16_t read_sequential(GifFileType* gif, LineOutput& out) {
-    for (uint32_t y = 0; y < static_cast<uint32_t>(gif->Image.Height); ++y) {
-        if (DGifGetLine(gif, out.pixels(), static_cast<int>(out.width())) == GIF_ERROR) {
-            return gif_failure(gif);
-        }
-        uint16_t result = out.emit(static_cast<uint16_t>(y));
-        if (result != RESULT_OK) {
-            return result;
-        }
-    }
-    return RESULT_OK;
-}
-
-uint16_t read_interlaced(GifFileType* gif, LineOutput& out) {
+// Every line of the picture, in the file's order (the four passes of an interlaced one).
+uint16_t read_picture(GifFileType* gif, UprightLines& out) {
     static const uint32_t FIRST[4] = {0, 4, 2, 1};
     static const uint32_t STEP[4] = {8, 8, 4, 2};
-    uint32_t width = out.width(), height = static_cast<uint32_t>(gif->Image.Height);
-    PictureBuffer picture;
-    if (!picture.allocate(width, height)) {
-        return RESULT_NO_MEMORY;
-    }
-    for (int pass = 0; pass < 4; ++pass) {
-        for (uint32_t y = FIRST[pass]; y < height; y += STEP[pass]) {
-            if (DGifGetLine(gif, picture.row(y), static_cast<int>(width)) == GIF_ERROR) {
+    bool interlaced = gif->Image.Interlace;
+    uint32_t width = out.stored_width(), height = out.stored_height();
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
+        uint32_t first = interlaced ? FIRST[pass] : 0, step = interlaced ? STEP[pass] : 1;
+        for (uint32_t y = first; y < height; y += step) {
+            if (DGifGetLine(gif, out.stored_line(), static_cast<int>(width)) == GIF_ERROR) {
                 return gif_failure(gif);
+            }
+            uint16_t result = out.put(y);
+            if (result != RESULT_OK) {
+                return result;
             }
         }
     }
-    for (uint32_t y = 0; y < height; ++y) {
-        std::memcpy(out.pixels(), picture.row(y), width);
-        uint16_t result = out.emit(static_cast<uint16_t>(y));
-        if (result != RESULT_OK) {
-            return result;
-        }
-    }
-    return RESULT_OK;
+    return out.finish();
 }
 
 }  // namespace
@@ -138,12 +121,8 @@ uint16_t decode_gif(ByteSource& source, ImageInfo* info, LineCallback callback) 
     if (callback == nullptr) {
         return RESULT_OK;
     }
-    LineOutput out(*info, callback, colours);
-    if (!out.ready()) {
-        return RESULT_NO_MEMORY;
-    }
-    return handle.gif->Image.Interlace ? read_interlaced(handle.gif, out)
-                                       : read_sequential(handle.gif, out);
+    UprightLines out(*info, callback, colours, ORIENTATION_UPRIGHT, !handle.gif->Image.Interlace);
+    return out.ready() ? read_picture(handle.gif, out) : RESULT_NO_MEMORY;
 }
 
 }  // namespace pxr

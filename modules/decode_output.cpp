@@ -53,8 +53,8 @@ void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t d
     }
 }
 
-void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height) {
-    set_size(info, width, height, 24, 24);
+void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t depth) {
+    set_size(info, width, height, 24, depth);
 }
 
 LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours)

@@ -11,22 +11,22 @@
 
 namespace pxr {
 
-// Largest width and height a decoder accepts, and the largest buffer a decoder holds when a
-// file's line order forces it to keep the whole picture (bottom-up RLE, interlacing).
+// Largest width and height a decoder accepts, and the largest band of lines a decoder reads
+// at once (a picture that must be held before delivery is UprightLines' business).
 constexpr uint32_t MAX_IMAGE_SIDE = 32767;
 constexpr uint32_t MAX_PICTURE_BYTES = 64u << 20;
 
 bool image_size_ok(uint32_t width, uint32_t height);
 
 // Fills width, height, the pixel form and the file's colour depth (`bits` for a palette,
-// `depth` for grey, 24 for RGB), keeping the program's `needs`. A two-entry palette of black
+// `depth` for grey and RGB), keeping the program's `needs`. A two-entry palette of black
 // and white (in either order) makes a 1-bit image; any other palette keeps `bits` (at least
 // 2, as index bytes) with its colours; grey images are 8 bits with a grey ramp; RGB images 24
 // bits.
 void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const uint8_t* rgb,
                        uint32_t colours, uint16_t bits);
 void set_grey_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t depth = 8);
-void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height);
+void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t depth = 24);
 
 // Composites a colour over white with an alpha of 0 (transparent) to 255 (opaque).
 inline uint8_t over_white(uint32_t value, uint32_t alpha) {
@@ -63,8 +63,7 @@ class LineOutput {
     uint8_t* packed_ = nullptr;
 };
 
-// A whole decoded picture on the host heap, for files whose line order differs from the
-// delivery order; at most MAX_PICTURE_BYTES.
+// A band of decoded lines on the host heap; at most MAX_PICTURE_BYTES.
 class PictureBuffer {
   public:
     PictureBuffer() = default;

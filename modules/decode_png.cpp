@@ -1,13 +1,15 @@
 // PNG decoding through libpng, reading through the byte source: palette images keep their
 // indexes (transparency folded into the palette over white), grey images become 8-bit grey
 // (1-bit grey stays packed bits), 16-bit samples are scaled to 8, alpha is composited over
-// white, and interlaced pictures are put back together before delivery.
+// white. The seven passes of an interlaced picture are read as they are stored and put
+// together by UprightLines, which keeps only the pixels the frame needs.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -80,14 +82,15 @@ void choose_form(PngReader& r, ImageInfo* info) {
         set_palette_image(info, r.width, r.height, BLACK_WHITE, 2, 1);
     } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
         png_set_expand_gray_1_2_4_to_8(r.png);
-        set_grey_image(info, r.width, r.height);
+        set_grey_image(info, r.width, r.height, static_cast<uint16_t>(depth));
     } else {
-        set_rgb_image(info, r.width, r.height);
+        set_rgb_image(info, r.width, r.height, static_cast<uint16_t>(3 * depth));
     }
     if (has_trns && type != PNG_COLOR_TYPE_PALETTE) {
         png_set_tRNS_to_alpha(r.png);
     }
-    r.interlaced = png_set_interlace_handling(r.png) > 1;
+    // Interlaced rows come pass by pass, each as a row of its own reduced picture.
+    r.interlaced = png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_ADAM7;
     png_read_update_info(r.png, r.info);
     r.channels = png_get_channels(r.png, r.info);
     r.row_bytes = static_cast<uint32_t>(png_get_rowbytes(r.png, r.info));
@@ -110,89 +113,74 @@ int read_header(PngReader& r, ImageInfo* info) {
     return r.channels >= 1 && r.channels <= 4 ? 1 : 0;
 }
 
-// One decoded row in the delivery form.
-void convert_row(const PngReader& r, const uint8_t* row, uint8_t* out) {
+// The first `count` pixels of a decoded row in the delivery form.
+void convert_row(const PngReader& r, const uint8_t* row, uint8_t* out, uint32_t count) {
     switch (r.channels) {
         case 2:
-            for (uint32_t x = 0; x < r.width; ++x) {
+            for (uint32_t x = 0; x < count; ++x) {
                 out[x] = over_white(row[2 * x], row[2 * x + 1]);
             }
             break;
         case 4:
-            for (uint32_t x = 0; x < r.width; ++x) {
+            for (uint32_t x = 0; x < count; ++x) {
                 for (int c = 0; c < 3; ++c) {
                     out[3 * x + c] = over_white(row[4 * x + c], row[4 * x + 3]);
                 }
             }
             break;
         default:
-            std::memcpy(out, row, static_cast<size_t>(r.width) * r.channels);
+            std::memcpy(out, row, static_cast<size_t>(count) * r.channels);
     }
 }
 
-// Non-interlaced: row by row into the line output. *result holds the delivery's result.
-int read_rows(PngReader& r, uint8_t* row, LineOutput& out, uint16_t* result) {
+// Non-interlaced: row by row, each delivered at once. *result holds the delivery's result.
+int read_rows(PngReader& r, uint8_t* row, UprightLines& out, uint16_t* result) {
     if (setjmp(png_jmpbuf(r.png))) {
         return 0;
     }
     for (uint32_t y = 0; y < r.height && *result == RESULT_OK; ++y) {
         png_read_row(r.png, row, nullptr);
-        convert_row(r, row, out.pixels());
-        *result = out.emit(static_cast<uint16_t>(y));
+        convert_row(r, row, out.stored_line(), r.width);
+        *result = out.put(y);
     }
     return 1;
 }
 
-// Interlaced: every pass into the picture.
-int read_passes(PngReader& r, PictureBuffer& picture) {
+// Interlaced: the rows of every pass that has pixels (libpng leaves out empty passes), each
+// put where it belongs.
+int read_passes(PngReader& r, uint8_t* row, UprightLines& out) {
     if (setjmp(png_jmpbuf(r.png))) {
         return 0;
     }
-    int passes = png_set_interlace_handling(r.png);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (uint32_t y = 0; y < r.height; ++y) {
-            png_read_row(r.png, picture.row(y), nullptr);
+    for (int pass = 0; pass < 7; ++pass) {
+        uint32_t columns = PNG_PASS_COLS(r.width, pass), rows = PNG_PASS_ROWS(r.height, pass);
+        if (columns == 0) {
+            continue;
+        }
+        for (uint32_t i = 0; i < rows; ++i) {
+            png_read_row(r.png, row, nullptr);
+            convert_row(r, row, out.stored_line(), columns);
+            out.put_pixels(PNG_ROW_FROM_PASS_ROW(i, pass), PNG_PASS_START_COL(pass),
+                           PNG_PASS_COL_OFFSET(pass), columns, out.stored_line());
         }
     }
     return 1;
 }
 
-uint16_t deliver_picture(const PngReader& r, PictureBuffer& picture, LineOutput& out) {
-    for (uint32_t y = 0; y < r.height; ++y) {
-        convert_row(r, picture.row(y), out.pixels());
-        uint16_t result = out.emit(static_cast<uint16_t>(y));
-        if (result != RESULT_OK) {
-            return result;
-        }
-    }
-    return RESULT_OK;
-}
-
 uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
-    LineOutput out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0);
-    if (!out.ready()) {
-        return RESULT_NO_MEMORY;
-    }
-    if (r.interlaced) {
-        PictureBuffer picture;
-        if (!picture.allocate(r.row_bytes, r.height)) {
-            return RESULT_NO_MEMORY;
-        }
-        if (!read_passes(r, picture)) {
-            return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
-        }
-        return deliver_picture(r, picture, out);
-    }
-    uint8_t* row = far_alloc(r.row_bytes);
+    UprightLines out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0,
+                     ORIENTATION_UPRIGHT, !r.interlaced);
+    uint8_t* row = out.ready() ? far_alloc(r.row_bytes) : nullptr;
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
-    if (!read_rows(r, row, out, &result)) {
-        result = r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
-    }
+    int read = r.interlaced ? read_passes(r, row, out) : read_rows(r, row, out, &result);
     far_free(row);
-    return result;
+    if (!read) {
+        return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
+    }
+    return result == RESULT_OK ? out.finish() : result;
 }
 
 }  // namespace

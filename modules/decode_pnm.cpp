@@ -1,5 +1,6 @@
 // PBM, PGM and PPM decoding, plain (P1 to P3) and raw (P4 to P6), with any maxval up to
-// 65535 (two bytes per raw sample above 255), samples scaled to 0..255.
+// 65535 (two bytes per raw sample above 255), samples scaled to 0..255. The colour depth
+// reported for the label is the maxval's (8 colours for a PPM of maxval 1).
 #include "modules/decode_formats.h"
 #include "platform/real_memory.h"
 
@@ -66,6 +67,15 @@ bool read_header(ByteReader& r, PnmHeader& h) {
     return image_size_ok(h.width, h.height);
 }
 
+// Bits that hold a sample up to maxval.
+uint16_t sample_bits(uint32_t maxval) {
+    uint16_t bits = 1;
+    while (bits < 16 && (1u << bits) <= maxval) {
+        ++bits;
+    }
+    return bits;
+}
+
 uint8_t scaled(uint32_t value, uint32_t maxval) {
     return static_cast<uint8_t>(maxval == 255 ? value : (value * 255 + maxval / 2) / maxval);
 }
@@ -118,7 +128,8 @@ bool read_raw_line(ByteReader& r, const PnmHeader& h, uint32_t samples, uint8_t*
 
 uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
     uint32_t samples = h.width * (h.kind == 3 || h.kind == 6 ? 3 : 1);
-    uint8_t* raw = h.kind >= 4 ? far_alloc(samples * 2) : nullptr;
+    uint32_t raw_bytes = h.kind == 4 ? (h.width + 7) / 8 : samples * (h.maxval > 255 ? 2 : 1);
+    uint8_t* raw = h.kind >= 4 ? far_alloc(raw_bytes) : nullptr;
     if (h.kind >= 4 && raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -144,9 +155,9 @@ uint16_t decode_pnm(ByteSource& source, ImageInfo* info, LineCallback callback) 
     if (h.kind == 1 || h.kind == 4) {
         set_palette_image(info, h.width, h.height, WHITE_BLACK, 2, 1);
     } else if (h.kind == 2 || h.kind == 5) {
-        set_grey_image(info, h.width, h.height);
+        set_grey_image(info, h.width, h.height, sample_bits(h.maxval));
     } else {
-        set_rgb_image(info, h.width, h.height);
+        set_rgb_image(info, h.width, h.height, static_cast<uint16_t>(3 * sample_bits(h.maxval)));
     }
     if (callback == nullptr) {
         return RESULT_OK;

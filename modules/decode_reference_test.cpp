@@ -104,6 +104,20 @@ const ReferenceCase PNG_CASES[] = {
     {"Mono", "MONO.PNG",
      "convert rose: -monochrome -define png:bit-depth=1 -define png:color-type=0 {}", "PNG", 1, 0},
     {"Interlaced", "ADAM7.PNG", "convert wizard: -interlace PNG PNG24:{}", "PNG", 24, 0},
+    {"InterlacedPalette4", "ADAM7P4.PNG",
+     "convert rose: -colors 12 -define png:bit-depth=4 -interlace PNG PNG8:{}", "PNG", 4, 0},
+    {"InterlacedGrey2", "ADAM7G2.PNG",
+     "convert rose: -colorspace Gray -depth 2 -define png:color-type=0 -define png:bit-depth=2 "
+     "-interlace PNG {}",
+     "PNG", 8, 0},
+    {"InterlacedMono", "ADAM7M.PNG",
+     "convert rose: -monochrome -define png:bit-depth=1 -define png:color-type=0 -interlace PNG {}",
+     "PNG", 1, 0},
+    {"InterlacedRgba16", "ADAM7A.PNG",
+     "convert rose: -alpha set -channel A -fx 'i/w' +channel -depth 16 -interlace PNG PNG64:{}",
+     "PNG", 24, 1},
+    {"InterlacedTiny", "ADAM7T.PNG", "convert rose: -resize 3x2! -interlace PNG PNG24:{}", "PNG",
+     24, 0},
     {"Rgba", "RGBA.PNG", "convert rose: -alpha set -channel A -fx 'i/w' +channel PNG32:{}", "PNG",
      24, 1},
     {"GreyAlpha", "GA.PNG",
@@ -193,6 +207,18 @@ const ReferenceCase TIFF_CASES[] = {
     {"Rgb16", "RGB16.TIF", "convert rose: -depth 16 {}", "TIFF", 24, 1},
     {"Cmyk", "CMYK.TIF", "convert rose: -colorspace CMYK {}", "TIFF", 24, 2},
     {"JpegInside", "JPEG.TIF", "convert wizard: -compress JPEG {}", "TIFF", 24, 2},
+    {"FloatGrey", "F32.TIF",
+     "convert rose: -colorspace Gray -define quantum:format=floating-point -depth 32 -compress zip "
+     "-define tiff:predictor=3 {}",
+     "TIFF", 8, 1},
+    {"DoubleGrey", "F64.TIF",
+     "convert rose: -colorspace Gray -define quantum:format=floating-point -depth 64 -compress zip "
+     "-define tiff:predictor=3 {}",
+     "TIFF", 8, 1},
+    {"FloatRgb", "F32RGB.TIF",
+     "convert rose: -define quantum:format=floating-point -depth 32 -compress zip "
+     "-define tiff:predictor=3 {}",
+     "TIFF", 24, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Tiff, ReferenceTest, ::testing::ValuesIn(TIFF_CASES), case_name);
 

@@ -1,11 +1,13 @@
 // TGA decoding: colour-mapped (8-bit indexes, 15/16/24/32-bit map entries), true colour (15,
-// 16, 24, 32 bits, alpha composited over white when the descriptor says it is there) and grey
-// (8 bits), raw or RLE, with either vertical origin and either horizontal direction.
-// Uncompressed bottom-up files are read with a seek per line; RLE bottom-up files are
-// unpacked whole, then delivered.
+// 16, 24, 32 bits) and grey (8 bits, or 16 with alpha), raw or RLE, with either vertical
+// origin and either horizontal direction; alpha is composited over white when the descriptor
+// says it is there. Uncompressed bottom-up files are read with a seek per line; RLE files
+// line by line as the packets fill them, bottom-up ones held by UprightLines (only the pixels
+// the frame needs) until the top line is read.
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
 #include "platform/real_memory.h"
 
 namespace pxr {
@@ -76,7 +78,7 @@ bool form_supported(const TgaHeader& h) {
         case 2:
             return h.depth == 15 || h.depth == 16 || h.depth == 24 || h.depth == 32;
         case 3:
-            return h.depth == 8;
+            return h.depth == 8 || h.depth == 16;
         default:
             return false;
     }
@@ -124,84 +126,63 @@ void convert_line(const TgaHeader& h, const uint8_t* stored, uint8_t* out) {
         if (base_type(h) == 2) {
             colour_of(p, bytes, h.alpha, out + 3 * i);
         } else {
-            out[i] = p[0];
+            out[i] = bytes == 2 && h.alpha ? over_white(p[0], p[1]) : p[0];  // grey, alpha
         }
     }
 }
 
-uint16_t emit_rows(const TgaHeader& h, LineOutput& out, PictureBuffer& picture) {
-    for (uint32_t y = 0; y < h.height; ++y) {
-        convert_line(h, picture.row(h.top_down ? y : h.height - 1 - y), out.pixels());
-        uint16_t result = out.emit(static_cast<uint16_t>(y));
-        if (result != RESULT_OK) {
-            return result;
-        }
-    }
-    return RESULT_OK;
-}
-
-// RLE packets may run from one line into the next: the stream is unpacked as a whole.
-bool unpack_rle(ByteReader& r, const TgaHeader& h, PictureBuffer& picture) {
+// RLE packets may run from one line into the next: each line goes out as it fills.
+uint16_t read_rle(ByteReader& r, const TgaHeader& h, uint8_t* stored, UprightLines& out) {
     uint32_t bytes = pixel_bytes(h);
     uint32_t line_bytes = h.width * bytes;
     uint32_t y = 0, at = 0;
     while (y < h.height) {
         int header = r.next();
         if (header < 0) {
-            return false;
+            return RESULT_FILE_ERROR;
         }
         uint32_t count = (static_cast<uint32_t>(header) & 0x7F) + 1;
         bool run = (header & 0x80) != 0;
         uint8_t pixel[4] = {};
         if (run && !r.bytes(pixel, bytes)) {
-            return false;
+            return RESULT_FILE_ERROR;
         }
         for (uint32_t i = 0; i < count && y < h.height; ++i) {
             if (!run && !r.bytes(pixel, bytes)) {
-                return false;
+                return RESULT_FILE_ERROR;
             }
-            std::memcpy(picture.row(y) + at, pixel, bytes);
+            std::memcpy(stored + at, pixel, bytes);
             at += bytes;
             if (at == line_bytes) {
-                at = 0, ++y;
+                at = 0;
+                convert_line(h, stored, out.stored_line());
+                uint16_t result = out.put(y++);
+                if (result != RESULT_OK) {
+                    return result;
+                }
             }
         }
     }
-    return true;
+    return out.finish();
 }
 
-uint16_t read_raw(ByteReader& r, const TgaHeader& h, LineOutput& out) {
+uint16_t read_raw(ByteReader& r, const TgaHeader& h, uint8_t* stored, UprightLines& out) {
     uint32_t line_bytes = h.width * pixel_bytes(h);
     if (h.data_offset + static_cast<uint64_t>(line_bytes) * h.height > r.source().size()) {
         return RESULT_FILE_ERROR;
     }
-    uint8_t* stored = far_alloc(line_bytes);
-    if (stored == nullptr) {
-        return RESULT_NO_MEMORY;
-    }
-    uint16_t result = RESULT_OK;
-    for (uint32_t y = 0; y < h.height && result == RESULT_OK; ++y) {
+    for (uint32_t y = 0; y < h.height; ++y) {
         uint32_t file_row = h.top_down ? y : h.height - 1 - y;
         if (!r.seek(h.data_offset + file_row * line_bytes) || !r.bytes(stored, line_bytes)) {
-            result = RESULT_FILE_ERROR;
-            break;
+            return RESULT_FILE_ERROR;
         }
-        convert_line(h, stored, out.pixels());
-        result = out.emit(static_cast<uint16_t>(y));
+        convert_line(h, stored, out.stored_line());
+        uint16_t result = out.put(y);
+        if (result != RESULT_OK) {
+            return result;
+        }
     }
-    far_free(stored);
-    return result;
-}
-
-uint16_t read_rle(ByteReader& r, const TgaHeader& h, LineOutput& out) {
-    PictureBuffer picture;
-    if (!picture.allocate(h.width * pixel_bytes(h), h.height)) {
-        return RESULT_NO_MEMORY;
-    }
-    if (!unpack_rle(r, h, picture)) {
-        return RESULT_FILE_ERROR;
-    }
-    return emit_rows(h, out, picture);
+    return RESULT_OK;
 }
 
 }  // namespace
@@ -222,11 +203,16 @@ uint16_t decode_tga(ByteSource& source, ImageInfo* info, LineCallback callback) 
     if (callback == nullptr) {
         return RESULT_OK;
     }
-    LineOutput out(*info, callback, base_type(h) == 1 ? h.colours : 0);
-    if (!out.ready()) {
+    // RLE lines come in file order: a bottom-up file is upside down until its top line.
+    UprightLines out(*info, callback, base_type(h) == 1 ? h.colours : 0,
+                     rle(h) && !h.top_down ? 4 : ORIENTATION_UPRIGHT, true);
+    uint8_t* stored = out.ready() ? far_alloc(h.width * pixel_bytes(h)) : nullptr;
+    if (stored == nullptr) {
         return RESULT_NO_MEMORY;
     }
-    return rle(h) ? read_rle(r, h, out) : read_raw(r, h, out);
+    uint16_t result = rle(h) ? read_rle(r, h, stored, out) : read_raw(r, h, stored, out);
+    far_free(stored);
+    return result;
 }
 
 }  // namespace pxr

@@ -1,8 +1,9 @@
 // TIFF decoding through libtiff, reading through the byte source. One-sample strip images of
 // 1 to 8 bits (black or white is zero, or a palette) and 16-bit grey are read scan line by
 // scan line and keep their form; everything else goes through libtiff's RGBA reader in bands
-// of lines, alpha composited over white. Every form is delivered upright by its orientation
-// tag.
+// of lines, alpha composited over white. Floating-point grey and RGB strips (32 or 64 bits)
+// are read scan line by scan line too, 0.0 to 1.0 becoming 0 to 255. Every form is delivered
+// upright by its orientation tag.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -78,6 +79,7 @@ struct TiffForm {
     uint16_t bits = 0, samples = 0, photometric = 0;
     uint16_t orientation = 1;
     bool scanlines = false;  // read with TIFFReadScanline
+    bool floating = false;   // IEEE floating-point samples
     uint8_t palette[256 * 3] = {};
     uint32_t colours = 0;
 };
@@ -104,12 +106,31 @@ void read_colour_map(TIFF* tif, TiffForm& f) {
     }
 }
 
+// Floating-point samples: grey or RGB, in strips, each pixel's samples together.
+bool describe_floating(TIFF* tif, TiffForm& f, bool grey, uint32_t width, uint32_t height,
+                       ImageInfo* info) {
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    bool rgb = f.photometric == PHOTOMETRIC_RGB && f.samples == 3;
+    f.scanlines = !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG &&
+                  (f.bits == 32 || f.bits == 64) && ((grey && f.samples == 1) || rgb);
+    if (f.scanlines && rgb) {
+        set_rgb_image(info, width, height, static_cast<uint16_t>(3 * f.bits));
+    } else if (f.scanlines) {
+        set_grey_image(info, width, height, f.bits);
+    }
+    return f.scanlines;
+}
+
 bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
+    uint16_t format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    f.floating = format == SAMPLEFORMAT_IEEEFP;
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric) ||
         !image_size_ok(f.width, f.height)) {
         return false;
@@ -118,6 +139,9 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     bool swap = orientation_swaps_sides(f.orientation);
     uint32_t width = swap ? f.height : f.width, height = swap ? f.width : f.height;
     bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
+    if (f.floating) {
+        return describe_floating(tif, f, grey, width, height, info);
+    }
     bool small = f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
     f.scanlines =
         f.samples == 1 && !TIFFIsTiled(tif) &&
@@ -143,10 +167,31 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     return true;
 }
 
-// One scan line into palette indexes (1-bit: 1 = white) or grey levels.
+// Floating-point samples, 0.0 (black) to 1.0 (white) and clamped to that range, as bytes.
+void convert_floating(const TiffForm& f, const uint8_t* raw, uint8_t* out, bool inverted) {
+    uint32_t count = f.width * f.samples;
+    for (uint32_t i = 0; i < count; ++i) {
+        double v = 0.0;
+        if (f.bits == 32) {
+            float single = 0.0f;
+            std::memcpy(&single, raw + 4 * i, 4);
+            v = single;
+        } else {
+            std::memcpy(&v, raw + 8 * i, 8);
+        }
+        v = v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;  // NaN too becomes 0
+        out[i] = static_cast<uint8_t>((inverted ? 1.0 - v : v) * 255.0 + 0.5);
+    }
+}
+
+// One scan line into palette indexes (1-bit: 1 = white) or grey levels, or RGB for floats.
 void convert_scanline(const TiffForm& f, const uint8_t* raw, uint8_t* out) {
     bool inverted = f.photometric == PHOTOMETRIC_MINISWHITE;
     bool grey = f.photometric != PHOTOMETRIC_PALETTE;
+    if (f.floating) {
+        convert_floating(f, raw, out, inverted);
+        return;
+    }
     if (f.bits == 16) {
         const auto* wide = reinterpret_cast<const uint16_t*>(raw);
         for (uint32_t x = 0; x < f.width; ++x) {
@@ -165,8 +210,8 @@ void convert_scanline(const TiffForm& f, const uint8_t* raw, uint8_t* out) {
 
 uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
     tmsize_t size = TIFFScanlineSize(tif);
-    if (size <= 0 ||
-        size < static_cast<tmsize_t>((static_cast<uint64_t>(f.width) * f.bits + 7) / 8)) {
+    if (size <= 0 || size < static_cast<tmsize_t>(
+                                (static_cast<uint64_t>(f.width) * f.bits * f.samples + 7) / 8)) {
         return RESULT_FILE_ERROR;
     }
     uint8_t* raw = far_alloc(static_cast<uint32_t>(size));

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace pxr {
+#include "modules/upright_lines.h"
 
-constexpr uint16_t ORIENTATION_UPRIGHT = 1;
+namespace pxr {
 
 // The orientation in an EXIF block (a JPEG APP1 payload, beginning "Exif\0\0"): the
 // Orientation tag of the primary picture (IFD 0); 1 when there is none or its

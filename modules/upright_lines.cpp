@@ -110,16 +110,15 @@ bool UprightLines::prepare_held(const ImageInfo& info, uint32_t colours) {
     if (bytes > MAX_HELD_PICTURE_BYTES || (available != 0 && bytes > available)) {
         return false;
     }
-    // Pixels that no stored line reaches (a damaged file) stay white, or palette entry 0.
+    // Columns the frame does not need stay white, or palette entry 0. Held pixels start as
+    // zero pages that only the lines actually stored touch (a file that claims a huge
+    // picture and ends early costs no memory).
     uint8_t fill = colours != 0 || info.bits_per_pixel == 1 ? 0 : 0xFF;
     std::memset(out_.pixels(), fill, static_cast<size_t>(info.width) * pixel_bytes_);
     if (bytes == 0) {
         return true;
     }
-    held_ = static_cast<uint8_t*>(std::malloc(bytes));
-    if (held_ != nullptr) {
-        std::memset(held_, fill, bytes);
-    }
+    held_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
     return held_ != nullptr;
 }
 

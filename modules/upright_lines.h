@@ -24,6 +24,8 @@
 
 namespace pxr {
 
+constexpr uint16_t ORIENTATION_UPRIGHT = 1;
+
 inline bool orientation_swaps_sides(uint16_t orientation) {
     return orientation >= 5 && orientation <= 8;
 }

@@ -51,6 +51,14 @@ class AcquireTest : public ::testing::Test {
         line_store = LineStore{};
     }
 
+    // Only this format, its module loaded (acquire_image unloads the others).
+    void use_only_format(const char* extension, const char* id) {
+        unload_format_modules();
+        std::memset(format_table, 0, sizeof format_table);
+        format_count = 0;
+        register_format(extension, id);
+    }
+
     void register_format(const char* extension, const char* id) {
         uint8_t* block = load_built_format_image(id, extension);
         FormatEntry& entry = format_table[format_count++];
@@ -486,6 +494,89 @@ TEST_F(AcquireTest, LargeProgressiveJpegsPrint) {
     screen_.tp().system.available_memory_bytes = 32u << 20;
     EXPECT_EQ(acquire_image(entry_for("P24MP.JPG")), RESULT_NO_MEMORY);
     stored_ = true;
+}
+
+// Interlaced and bottom-up compressed pictures are held until they are complete, but only
+// the pixels the frame shows: with far less host memory than the whole picture they print
+// the same frame as their plain twins, scaled or cropped.
+TEST_F(AcquireTest, HeldPicturesKeepOnlyWhatTheFrameShows) {
+    struct Case {
+        const char* module;
+        const char* held;
+        const char* plain;
+        const char* make;     // ImageMagick options before the output
+        const char* held_as;  // output form of the held file, and of the plain one
+        const char* plain_as;
+    };
+    const Case cases[] = {
+        {"PNG", "ADAM7.PNG", "PLAIN.PNG", "", "-interlace PNG PNG24:", "PNG24:"},
+        {"GIF", "INTER.GIF", "PLAIN.GIF", "-colors 200", "-interlace GIF GIF:", "GIF:"},
+        {"BMP", "RLE.BMP", "RAW.BMP", "-colors 200 -type Palette",
+         "-compress RLE BMP3:", "-compress None BMP3:"},
+        {"TGA", "RLE.TGA", "RAW.TGA", "", "-compress RLE TGA:", "-compress None TGA:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        use_only_format(c.held + std::strlen(c.held) - 3, c.module);
+        std::string source = "convert wizard: -resize 2000x1500! " + std::string(c.make) + " ";
+        ASSERT_TRUE(run(source + c.held_as + "'" + host_path(c.held) + "'"));
+        ASSERT_TRUE(run(source + c.plain_as + "'" + host_path(c.plain) + "'"));
+        screen_.tp().system.available_memory_bytes = 2u << 20;  // the whole picture needs more
+        EXPECT_EQ(decode_with(c.module, c.held).read_result, RESULT_NO_MEMORY);
+        for (uint16_t fit : {1, 0}) {
+            config().fit_to_frame = fit;
+            uint16_t height = fit ? 432 : 720;  // 1500 x 576 / 2000
+            ASSERT_EQ(acquire_image(entry_for(c.plain)), RESULT_OK);
+            stored_ = true;
+            auto expected = printed_lines(height);
+            release_image();
+            ASSERT_EQ(acquire_image(entry_for(c.held)), RESULT_OK) << (fit ? "scaled" : "cropped");
+            stored_ = true;
+            EXPECT_EQ(lines_delivered, 1500);
+            EXPECT_EQ(printed_lines(height), expected) << (fit ? "scaled" : "cropped");
+            release_image();
+        }
+        screen_.tp().system.available_memory_bytes = 0;
+    }
+}
+
+// A raw PPM line takes one byte a sample below maxval 256: a 32,000-pixel-wide picture reads
+// with room for its RGB line twice, not three times.
+TEST_F(AcquireTest, WidePpmFitsWithOneByteASample) {
+    use_only_format("PPM", "PNM");
+    ASSERT_TRUE(run("ppmmake rgb:c0/40/80 32000 4 > '" + host_path("WIDE.PPM") + "'"));
+    far_alloc(far_free_bytes() - 250 * 1024);  // more than two lines of 96,000 bytes
+    ASSERT_EQ(acquire_image(entry_for("WIDE.PPM")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(lines_delivered, 4);
+}
+
+// The label counts the file's colours: two that are not black and white (delivered as index
+// bytes), sixteen greys (delivered as 8-bit grey).
+TEST_F(AcquireTest, LabelsCountTheFilesOwnColours) {
+    register_format("BMP", "BMP");
+    register_format("PNG", "PNG");
+    ASSERT_TRUE(
+        run("convert -size 30x20 pattern:checkerboard -fill red -opaque black -fill blue "
+            "-opaque white -type Palette BMP3:'" +
+            host_path("RB.BMP") + "'"));
+    ASSERT_TRUE(
+        run("convert rose: -colorspace Gray -depth 4 -define png:color-type=0 "
+            "-define png:bit-depth=4 '" +
+            host_path("G4.PNG") + "'"));
+    struct Case {
+        const char* file;
+        uint16_t bits;
+        const char* colours;
+    };
+    for (const Case& c : {Case{"RB.BMP", 2, "2"}, Case{"G4.PNG", 8, "16"}}) {
+        use_only_format(c.file + 3, c.file + 3);
+        ASSERT_EQ(acquire_image(entry_for(c.file)), RESULT_OK);
+        stored_ = true;
+        EXPECT_EQ(image_bits, c.bits);
+        EXPECT_EQ(colours_text(image_colour_bits), c.colours) << c.file;
+        release_image();
+    }
 }
 
 TestPlatformOptions without_room() {
