@@ -34,6 +34,9 @@ TEST(DemoImages, EveryOneDecodes) {
     int seen = 0;
     for (const auto& e : fs::directory_iterator(std::string(PXR_SOURCE_DIR) + "/demo/images")) {
         std::string name = e.path().filename().string();
+        if (name == "SOURCES.md") {
+            continue;  // where the pictures come from
+        }
         fs::copy_file(e.path(), tp.host_path(name));
         Decoded d = decode_with(module_for(e.path().extension().string()), name.c_str());
         ++seen;

@@ -9,7 +9,10 @@ build="$(cd "${1:-$source_dir/build}" && pwd)"
 demo="$build/demo"
 mkdir -p "$demo"
 shopt -s nullglob
-images=("$source_dir"/demo/images/*)
+images=()
+for f in "$source_dir"/demo/images/*; do
+  [ "$(basename "$f")" = SOURCES.md ] || images+=("$f")
+done
 if [ ${#images[@]} -gt 0 ]; then
   cp -f "${images[@]}" "$demo"/
 else
