@@ -115,6 +115,9 @@ class Destination {
     void end_job() {
         if (fd_ >= 0) {
             drain();
+            if (is_command() && !failed() && reader_gone(fd_)) {
+                command_ended();  // it stopped reading before the end of its input
+            }
             close(fd_);
             fd_ = -1;
             command_.finish(timeouts_.command_exit_ms, &fault_);
@@ -203,11 +206,21 @@ class Destination {
 
     void write_failed(int error) {
         if (is_command() && error == EPIPE) {
-            fail(PRINTER_FAULT_COMMAND_ENDED, 0);
-            command_.collect_ended(&fault_);
+            command_ended();
             return;
         }
         fail(write_fault_kind(error), error);
+    }
+
+    void command_ended() {
+        fail(PRINTER_FAULT_COMMAND_ENDED, 0);
+        command_.collect_ended(&fault_);
+    }
+
+    // True when nothing holds the read end of the pipe any more.
+    static bool reader_gone(int fd) {
+        pollfd p{fd, POLLOUT, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
     }
 
     void drain() {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace pxr {
 namespace {
@@ -192,6 +193,8 @@ TEST_F(HostPrinterTest, CommandThatFailsAfterTakingTheJobIsReportedAtItsEnd) {
          {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; exit 3", "", 3, 0}},
         {"|cat >/dev/null; kill -9 $$",
          {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; kill -9 $$", "", -1, 9}},
+        // It stopped reading before the end of its input, which the pipe held whole.
+        {"|head -c 5 >/dev/null", {PRINTER_FAULT_COMMAND_ENDED, "|head -c 5 >/dev/null", "", 0, 0}},
         {"|cat >/dev/null", {}},
     };
     for (const auto& [target, expected] : cases) {
@@ -199,6 +202,8 @@ TEST_F(HostPrinterTest, CommandThatFailsAfterTakingTheJobIsReportedAtItsEnd) {
         auto printer = make_host_printer(dir_);
         send(*printer, 0, "a small job");
         EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
+        printer->flush(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the command reads
         printer->end_job();
         PrinterFault fault = printer->fault(0);
         EXPECT_EQ(fault.kind, expected.kind) << target;

@@ -26,6 +26,7 @@ namespace pxr {
 namespace {
 
 using testing_support::PrintBench;
+using testing_support::read_pcl;
 using testing_support::TestResource;
 
 // Keys from a list; a hook may run just before key i is read (to swap a disk, say).
@@ -336,8 +337,7 @@ TEST_F(PrintJobTest, APrinterThatFailsEndsTheRunWithItsMessage) {
         size_t before = bench_.printed().size();
         bench_.tp.printer.fail_after(c.fail_after, unread);
         EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 2), ACTION_STOP | ACTION_ERROR) << c.name;
-        EXPECT_EQ(row(22).substr(0, 52), " Printer error on LPT1: nothing reads /tmp/lpt.fifo ")
-            << c.name;
+        EXPECT_EQ(row(22).substr(0, 45), " Printer LPT1 has no reader: /tmp/lpt.fifo   ") << c.name;
         EXPECT_EQ(bench_.printed().size() - before, c.fail_after) << c.name;
         EXPECT_EQ(bench_.tp.system.slept_ms, 0u) << c.name;
     }
@@ -357,8 +357,8 @@ TEST_F(PrintJobTest, AFailedFontDownloadReadsNoImage) {
     bench_.tp.printer.fail_after(
         0, PrinterFault{PRINTER_FAULT_OPEN, "/dev/usb/lp7", "No such file or directory", -1, 0});
     EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
-    EXPECT_EQ(row(22).substr(0, 75),
-              " Printer error on LPT1: can't open /dev/usb/lp7: No such file or directory ");
+    EXPECT_EQ(row(22).substr(0, 74),
+              " Printer LPT1 can't be opened (No such file or directory): /dev/usb/lp7   ");
     EXPECT_EQ(images_printed, 0);
 }
 
@@ -369,9 +369,66 @@ TEST_F(PrintJobTest, APrintCommandThatFailsAtTheJobsEndIsReportedAfterTheRun) {
         PrinterFault{PRINTER_FAULT_COMMAND_FAILED, "|lp -d nowhere", "", 1, 0});
     EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 1), ACTION_OK | ACTION_ERROR);
     EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
-    EXPECT_NE(row(22).find("Printer error on LPT1: print command failed (status 1): lp -d nowhere"),
+    EXPECT_NE(row(22).find("Printer LPT1 command failed (status 1): lp -d nowhere"),
               std::string::npos);
     EXPECT_NE(row(23).find("Successful print A.BMP"), std::string::npos);
+}
+
+// Answers Esc once the printer holds more than a given number of bytes: an Esc typed while a
+// picture's rows go out.
+class EscWhilePrinting : public Keyboard {
+  public:
+    EscWhilePrinting(const PrintBench& bench, size_t after) : bench_(bench), after_(after) {}
+    bool key_waiting() override { return !used_ && bench_.printed().size() > after_; }
+    uint8_t read_key_byte() override {
+        used_ = true;
+        return 0x1B;
+    }
+
+  private:
+    const PrintBench& bench_;
+    size_t after_;
+    bool used_ = false;
+};
+
+TEST_F(PrintJobTest, AnAbandonedFirstPictureHasItsPageEndedBeforeTheNextRunsPage) {
+    bench_.tp.write_host_file("BIG.BMP", grey_bmp(64, 64, 0));
+    bench_.tp.write_host_file("SMALL.BMP", grey_bmp(16, 16, 0));
+    for (uint16_t printer : {PRINTER_LASERJET, PRINTER_POSTSCRIPT}) {
+        config().printer_type = printer;
+        size_t before = bench_.printed().size();
+        file_action(FileEntry{}, 0, 0);
+        EscWhilePrinting esc(bench_, before + 300);
+        Platform p = platform();
+        p.keyboard = &esc;
+        set_platform(p);
+        EXPECT_EQ(file_action(entry_for("BIG.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
+        EXPECT_NE(row(22).find("Aborting print in BIG.BMP"), std::string::npos);
+        p.keyboard = &keys_;
+        set_platform(p);
+        file_action(FileEntry{}, 0, 0);
+        EXPECT_EQ(file_action(entry_for("SMALL.BMP"), KEY_F1, 1), ACTION_OK);
+        std::string out = bench_.printed().substr(before);
+        if (printer == PRINTER_POSTSCRIPT) {
+            // The abandoned picture's page is shown before the next job begins.
+            size_t second_job = out.find(POSTSCRIPT_JOB_HEADER, 1);
+            ASSERT_NE(second_job, std::string::npos);
+            EXPECT_EQ(count_of(out.substr(0, second_job), "showpage"), 1);
+            EXPECT_EQ(count_of(out.substr(second_job), "showpage"), 1);
+            continue;
+        }
+        auto doc = read_pcl(out);
+        ASSERT_EQ(doc.errors, std::vector<std::string>{});
+        ASSERT_EQ(doc.pages.size(), 2u);
+        EXPECT_TRUE(doc.pages[0].black(5 + 10, 5 + 1));  // the strip that was sent
+        // Page 2 holds the small picture alone: nothing of the strip below it.
+        EXPECT_TRUE(doc.pages[1].black(5 + 8, 5 + 8));
+        for (int y = 5 + 16; y < 5 + 64; y += 3) {
+            for (int x = 5; x < 5 + 64; x += 3) {
+                ASSERT_FALSE(doc.pages[1].black(x, y)) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,11 @@ namespace pxr {
 
 namespace {
 
-// "(status 1)", "(signal 9)", or nothing when the command's end is not known.
+// The status row shows 79 characters from column 1.
+constexpr size_t STATUS_ROW_WIDTH = 79;
+const std::string CUT_MARK = "...";
+
+// " (status 1)", " (signal 9)", or nothing when the command's end is not known.
 std::string command_outcome(const PrinterFault& fault) {
     if (fault.signal != 0) {
         return " (signal " + std::to_string(fault.signal) + ")";
@@ -15,41 +19,52 @@ std::string command_outcome(const PrinterFault& fault) {
     return "";
 }
 
-// The command of a "|command" destination.
-std::string command_text(const std::string& destination) {
-    return !destination.empty() && destination[0] == '|' ? destination.substr(1) : destination;
+std::string in_parentheses(const std::string& reason) {
+    return reason.empty() ? "" : " (" + reason + ")";
 }
 
-std::string with_reason(const std::string& text, const std::string& reason) {
-    return reason.empty() ? text : text + ": " + reason;
+bool is_command(const std::string& destination) {
+    return !destination.empty() && destination[0] == '|';
 }
 
+// What went wrong, before the destination's name.
 std::string what_went_wrong(const PrinterFault& fault) {
-    const std::string& where = fault.destination;
     switch (fault.kind) {
         case PRINTER_FAULT_OPEN:
-            if (!where.empty() && where[0] == '|') {
-                return with_reason("can't start " + command_text(where), fault.reason);
-            }
-            return with_reason("can't open " + where, fault.reason);
+            return is_command(fault.destination)
+                       ? " command can't start" + in_parentheses(fault.reason)
+                       : " can't be opened" + in_parentheses(fault.reason);
         case PRINTER_FAULT_NO_READER:
-            return "nothing reads " + where;
+            return " has no reader";
         case PRINTER_FAULT_COMMAND_ENDED:
-            return "print command ended early" + command_outcome(fault) + ": " +
-                   command_text(where);
+            return " command ended early" + command_outcome(fault);
         case PRINTER_FAULT_FULL:
-            return with_reason("no room for " + where, fault.reason);
+            return " out of room" + in_parentheses(fault.reason);
         case PRINTER_FAULT_COMMAND_FAILED:
-            return "print command failed" + command_outcome(fault) + ": " + command_text(where);
+            return " command failed" + command_outcome(fault);
         default:
-            return with_reason("can't write " + where, fault.reason);
+            return " write error" + in_parentheses(fault.reason);
     }
+}
+
+// The destination as shown: a command without its bar, cut at the front to fit the row.
+std::string shown_destination(const std::string& destination, size_t room) {
+    std::string shown = is_command(destination) ? destination.substr(1) : destination;
+    if (shown.size() <= room) {
+        return shown;
+    }
+    if (room <= CUT_MARK.size()) {
+        return "";
+    }
+    return CUT_MARK + shown.substr(shown.size() - (room - CUT_MARK.size()));
 }
 
 }  // namespace
 
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault) {
-    return "Printer error on LPT" + std::to_string(port + 1) + ": " + what_went_wrong(fault);
+    std::string head = "Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) + ": ";
+    size_t room = head.size() < STATUS_ROW_WIDTH ? STATUS_ROW_WIDTH - head.size() : 0;
+    return head + shown_destination(fault.destination, room);
 }
 
 }  // namespace pxr

@@ -8,7 +8,8 @@
 
 namespace pxr {
 
-// "Printer error on LPT1: " and what went wrong, naming the destination; port is 0 for LPT1.
+// "Printer LPT1", what went wrong and why, then the destination (cut at its front when the
+// status row has no room for all of it); port is 0 for LPT1.
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault);
 
 }  // namespace pxr

@@ -22,7 +22,7 @@ bool printer_flush();
 // during the job or its print command reported failure; printer_failure_text says why.
 bool printer_end_job();
 
-// The status row text for the port's last failure: "Printer error on LPT1: ...".
+// The status row text for the port's last failure ("Printer LPT1 has no reader: ...").
 std::string printer_failure_text();
 
 // Reads a waiting key; true when it was Esc.

@@ -16,33 +16,37 @@ TEST(PrinterFailureText, NamesThePortWhatWentWrongAndTheDestination) {
     struct Case {
         uint16_t port;
         PrinterFault fault;
-        const char* text;
+        std::string text;
     };
     const Case cases[] = {
         {0,
          {PRINTER_FAULT_OPEN, "/dev/usb/lp9", "No such file or directory", -1, 0},
-         "Printer error on LPT1: can't open /dev/usb/lp9: No such file or directory"},
+         "Printer LPT1 can't be opened (No such file or directory): /dev/usb/lp9"},
         {1,
          {PRINTER_FAULT_OPEN, "|lp", "Cannot allocate memory", -1, 0},
-         "Printer error on LPT2: can't start lp: Cannot allocate memory"},
+         "Printer LPT2 command can't start (Cannot allocate memory): lp"},
         {2,
          {PRINTER_FAULT_NO_READER, "/tmp/spool.fifo", "", -1, 0},
-         "Printer error on LPT3: nothing reads /tmp/spool.fifo"},
+         "Printer LPT3 has no reader: /tmp/spool.fifo"},
         {0,
          {PRINTER_FAULT_COMMAND_ENDED, "|head -c 5000", "", 0, 0},
-         "Printer error on LPT1: print command ended early (status 0): head -c 5000"},
+         "Printer LPT1 command ended early (status 0): head -c 5000"},
         {0,
          {PRINTER_FAULT_COMMAND_ENDED, "|exec 0<&-; sleep 9", "", -1, 0},
-         "Printer error on LPT1: print command ended early: exec 0<&-; sleep 9"},
+         "Printer LPT1 command ended early: exec 0<&-; sleep 9"},
         {0,
          {PRINTER_FAULT_WRITE, "/dev/lp0", "Input/output error", -1, 0},
-         "Printer error on LPT1: can't write /dev/lp0: Input/output error"},
+         "Printer LPT1 write error (Input/output error): /dev/lp0"},
         {0,
          {PRINTER_FAULT_FULL, "/mnt/small/out.ps", "No space left on device", -1, 0},
-         "Printer error on LPT1: no room for /mnt/small/out.ps: No space left on device"},
+         "Printer LPT1 out of room (No space left on device): /mnt/small/out.ps"},
         {0,
          {PRINTER_FAULT_COMMAND_FAILED, "|lp -d x", "", -1, 9},
-         "Printer error on LPT1: print command failed (signal 9): lp -d x"},
+         "Printer LPT1 command failed (signal 9): lp -d x"},
+        // A long destination is cut at its front, so that the row shows its end.
+        {0,
+         {PRINTER_FAULT_FULL, "/srv/" + std::string(60, 'd') + "/out.ps", "File too large"},
+         "Printer LPT1 out of room (File too large): ..." + std::string(26, 'd') + "/out.ps"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(describe_printer_fault(c.port, c.fault), c.text);
@@ -56,8 +60,7 @@ TEST(PrinterPortTest, AFailedPortDropsTheRestOfTheJobAndTheNextJobStartsAfresh) 
     EXPECT_EQ(bench.printed(), "0123");
     EXPECT_TRUE(printer_failed && printer_given_up && printer_aborted);
     EXPECT_FALSE(printer_flush());
-    EXPECT_EQ(printer_failure_text(),
-              "Printer error on LPT1: no room for /mnt/out.ps: File too large");
+    EXPECT_EQ(printer_failure_text(), "Printer LPT1 out of room (File too large): /mnt/out.ps");
     EXPECT_FALSE(printer_end_job());
     EXPECT_FALSE(printer_failed || printer_given_up || printer_aborted);
 

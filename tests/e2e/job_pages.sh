@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Seventeen files in portrait: the sixteenth fills page 1, which is ejected at once with the
-# countdown; page 2 holds one picture and is ejected when the selector draws its page again.
+# Seventeen files in portrait: the sixteenth fills page 1, which goes out whole and is ejected
+# at once with the countdown; page 2 holds one picture and is ejected when the run ends.
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
@@ -17,6 +17,8 @@ e2e_keys a
 e2e_keys F1
 e2e_wait_for 'Waiting for page eject - 2' 30
 row_is 23 "Printing P15.GIF ─ image 16 of 17 on page 1"
+# The whole page has gone to the printer before the countdown for its eject.
+[ "$(count showpage "$ps")" = 1 ] || e2e_fail "the page end is held back during the countdown"
 e2e_wait_for 'Waiting for page eject - 1' 5
 e2e_wait_for 'F1 to print' 30
 leave_pxr
