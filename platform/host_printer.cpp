@@ -130,6 +130,8 @@ class Destination {
         last_fault_ = ended;
     }
 
+    void discard() { buffer_.clear(); }
+
     PrinterFault fault() const { return failed() ? fault_ : last_fault_; }
 
   private:
@@ -294,6 +296,12 @@ class HostPrinter : public Printer {
 
     uint8_t flush(uint16_t port) override {
         return port < PORT_COUNT ? ports_[port]->flush() : PRINTER_IO_ERROR;
+    }
+
+    void discard(uint16_t port) override {
+        if (port < PORT_COUNT) {
+            ports_[port]->discard();
+        }
     }
 
     PrinterFault fault(uint16_t port) override {

@@ -148,6 +148,14 @@ TEST_F(HostPrinterTest, StalledCommandReportsBusyAndTheJobEndWaitIsBounded) {
     EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
     printer->end_job();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+
+    // A job given up does not wait for the destination to take what was held back.
+    auto patient = make_host_printer(dir_, HostPrinterTimeouts{5000, 100});
+    EXPECT_EQ(send_until_refused(*patient, 3000000), 0);
+    start = Clock::now();
+    patient->discard(0);
+    patient->end_job();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
 }
 
 // Destinations that cannot take the job fail at once with the reason, instead of staying

@@ -174,6 +174,8 @@ class Printer {
     // Hands the bytes held back for the port to its destination, as far as it takes them
     // now; the status is not busy once nothing is held back.
     virtual uint8_t flush(uint16_t port) { return status(port); }
+    // Drops the bytes held back for the port: the job was given up.
+    virtual void discard(uint16_t /*port*/) {}
     // While the port fails: why. After end_job, until the next job starts: what went wrong
     // with the job that ended, if anything (a print command that reported failure).
     virtual PrinterFault fault(uint16_t /*port*/) { return PrinterFault{}; }

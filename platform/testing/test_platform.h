@@ -64,9 +64,11 @@ class MemoryPrinter : public Printer {
     void end_job() override;
     uint8_t flush(uint16_t port) override;
     PrinterFault fault(uint16_t port) override;
+    void discard(uint16_t /*port*/) override { ++discards_; }
 
     std::string bytes(uint16_t port = 0) const;
     int jobs_ended() const { return jobs_ended_; }
+    int discards() const { return discards_; }
     void set_busy(bool busy) { busy_ = busy; }
     // Every port fails once `bytes` more bytes have been sent, until the job ends.
     void fail_after(size_t bytes, const PrinterFault& fault);
@@ -82,6 +84,7 @@ class MemoryPrinter : public Printer {
 
     std::map<uint16_t, std::string> sent_;
     int jobs_ended_ = 0;
+    int discards_ = 0;
     bool busy_ = false;
     size_t total_sent_ = 0;
     size_t fail_at_ = SIZE_MAX;

@@ -100,6 +100,9 @@ bool printer_flush() {
 bool printer_end_job() {
     bool failed = !printer_flush();
     Printer* printer = platform().printer;
+    if (printer_given_up) {
+        printer->discard(config().printer_port);  // nobody waits for those bytes any more
+    }
     printer->end_job();
     PrinterFault ended = printer->fault(config().printer_port);
     if (!failed && ended.kind != PRINTER_FAULT_NONE) {

@@ -17,9 +17,10 @@ void printer_put_bytes(const uint8_t* data, uint32_t count);
 // destination is busy; false when the port has failed.
 bool printer_flush();
 
-// Ends the platform's job on every port (held-back bytes go out first, the destination is
-// closed) and starts counting the next job's bytes from 0. False when the port failed
-// during the job or its print command reported failure; printer_failure_text says why.
+// Ends the platform's job on every port (held-back bytes go out first, or are dropped when the
+// job was given up; the destination is closed) and starts counting the next job's bytes from 0.
+// False when the port failed during the job or its print command reported failure;
+// printer_failure_text says why.
 bool printer_end_job();
 
 // The status row text for the port's last failure ("Printer LPT1 has no reader: ...").

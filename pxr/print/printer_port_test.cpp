@@ -82,6 +82,7 @@ TEST(PrinterPortTest, AFlushWaitsForABusyPrinterAndEscAbandonsIt) {
     EXPECT_GT(bench.tp.printer.flushes().size(), 1u);
     bench.tp.printer.set_busy(false);
     EXPECT_TRUE(printer_end_job());
+    EXPECT_EQ(bench.tp.printer.discards(), 1);  // what it held back is not waited for again
 }
 
 }  // namespace

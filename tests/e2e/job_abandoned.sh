@@ -6,7 +6,10 @@
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
-dir="$E2E_WORK/pics"
+# A short host folder, so that its DOS form (in the labels) is a plain 8.3 path whatever
+# other folders stand beside it.
+dir=$(mktemp -d /tmp/pxaXXXXX)
+trap 'rm -rf "$dir"; e2e_cleanup' EXIT
 make_res "$dir"
 cd "$dir"
 image A.PNG wizard:

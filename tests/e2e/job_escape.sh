@@ -24,6 +24,7 @@ row_is 23 "Successful print A.GIF ─ image 1 of 3 on page 1"
 e2e_screen | grep -q 'C\.PNG ─' && e2e_fail "the run went on after Esc"
 e2e_keys x
 wait_count showpage "$ps" 1 60
+e2e_wait_for 'F1 to print' 10  # back in the selector, which drops keys typed before
 leave_pxr
 [ "$(gs_pages "$ps")" = 1 ] || e2e_fail "the page before Esc does not render"
 [ "$(count '(A.GIF - ' "$ps")" = 1 ] || e2e_fail "A.GIF has no label"

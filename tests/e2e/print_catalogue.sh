@@ -130,6 +130,8 @@ e2e_keys Escape
 sleep 0.5
 e2e_keys Escape
 e2e_wait_for 'Aborting print in A\(1\)\.GIF'
+e2e_wait_for 'All done'
 e2e_keys Enter
+e2e_wait_for 'F1 to print'
 leave
 echo "ok"
