@@ -1,79 +1,107 @@
-// Time to list a directory of 5000 image files as the selector does: count the matches, fill
-// the records, sort them by name. Prints the best of several runs.
-#include <algorithm>
+// Time to list a folder of many photographs as the selector does: count the matches of the
+// directory pattern and of each format's pattern, take the list's memory, fill the records,
+// sort them by name. The folder is a real one in a temporary folder, read through the host
+// file layer: camera names that are valid 8.3 names and phone names that need an alias.
+// Prints the best of several runs for each folder size.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/selector/file_list.h"
 
 namespace {
 
+using namespace pxr;
 using Clock = std::chrono::steady_clock;
 
-double milliseconds_since(Clock::time_point start) {
+// The patterns of the built-in formats, in the order PXR.RES registers them.
+const char* const PATTERNS = "*.GIF;*.PCX;*.BMP;*.TIF;*.PNG;*.JPG;*.JPE;*.TGA;*.PBM;*.PGM;*.PPM;";
+
+double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 struct ScanTimes {
-    double count_ms;
-    double collect_ms;
-    double sort_ms;
-    uint32_t listed;
+    double count_ms = 0;
+    double collect_ms = 0;
+    double sort_ms = 0;
+    uint32_t listed = 0;
+    double total() const { return count_ms + collect_ms + sort_ms; }
 };
 
-ScanTimes scan_once() {
-    ScanTimes t{};
+ScanTimes scan_once(const std::vector<std::string>& patterns) {
+    ScanTimes t;
     auto start = Clock::now();
-    uint32_t count = pxr::count_matches("*.", 16) + pxr::count_matches("*.GIF", 0) +
-                     pxr::count_matches("*.PCX", 0);
-    t.count_ms = milliseconds_since(start);
-    auto* list = reinterpret_cast<pxr::FileEntry*>(
-        pxr::far_alloc((count + 1) * static_cast<uint32_t>(sizeof(pxr::FileEntry))));
-    if (list == nullptr) {
+    uint32_t count = count_matches("*.", 16);
+    for (const std::string& p : patterns) {
+        count += count_matches(p.c_str(), 0);
+    }
+    t.count_ms = ms_since(start);
+    start = Clock::now();
+    FileList list;
+    if (!allocate_file_list(count, &list)) {
         std::fprintf(stderr, "no memory for %u records\n", count);
         std::exit(1);
     }
+    FileEntry* end = list.records + list.capacity;
+    FileEntry* next = collect_matches(list.records, end, "*.", 16);
+    for (const std::string& p : patterns) {
+        next = collect_matches(next, end, p.c_str(), 0);
+    }
+    t.collect_ms = ms_since(start);
+    t.listed = static_cast<uint32_t>(next - list.records);
     start = Clock::now();
-    pxr::FileEntry* end = list + count;
-    pxr::FileEntry* next = pxr::collect_matches(list, end, "*.", 16);
-    next = pxr::collect_matches(next, end, "*.GIF", 0);
-    next = pxr::collect_matches(next, end, "*.PCX", 0);
-    t.collect_ms = milliseconds_since(start);
-    t.listed = static_cast<uint32_t>(next - list);
-    start = Clock::now();
-    pxr::sort_entries(list, t.listed);
-    t.sort_ms = milliseconds_since(start);
-    pxr::far_free(list);
+    sort_entries(list.records, t.listed);
+    t.sort_ms = ms_since(start);
+    free_file_list(&list);
     return t;
+}
+
+// A folder as a camera and a phone fill it: IMG_0001.JPG, ... and IMG_20240101_000001.jpg, ...
+void fill_folder(TestPlatform& tp, int files) {
+    for (int i = 0; i < files; ++i) {
+        char name[40];
+        if (i % 2 == 0) {
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", i / 2 % 10000);
+            if (i / 2 >= 10000) {
+                std::snprintf(name, sizeof name, "DSC%05d.JPG", i / 2);
+            }
+        } else {
+            std::snprintf(name, sizeof name, "IMG_20240101_%06d.jpg", i / 2);
+        }
+        tp.write_host_file(name, "");
+    }
+    tp.write_host_file("THUMBS/KEEP", "");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int files = argc > 1 ? std::atoi(argv[1]) : 5000;
-    pxr::TestPlatform tp;
-    for (int i = 0; i < files; ++i) {
-        // Names in reverse order of their sorted place, half of them GIF and half PCX.
-        char name[32];
-        std::snprintf(name, sizeof name, "P%06d.%s", files - i, i % 2 == 0 ? "GIF" : "PCX");
-        tp.write_host_file(name, "x");
+    std::vector<int> sizes = {1000, 5000, 20000};
+    if (argc > 1) {
+        sizes = {std::atoi(argv[1])};
     }
-    ScanTimes best{1e9, 1e9, 1e9, 0};
-    double best_total = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        ScanTimes t = scan_once();
-        double total = t.count_ms + t.collect_ms + t.sort_ms;
-        if (total < best_total) {
-            best_total = total;
-            best = t;
+    std::vector<std::string> patterns = split_patterns(PATTERNS);
+    std::printf("selector listing of a photo folder (%zu patterns and directories), best of 3:\n",
+                patterns.size());
+    std::printf("  %8s %8s %10s %10s %10s %10s\n", "files", "listed", "count ms", "collect ms",
+                "sort ms", "total ms");
+    for (int files : sizes) {
+        TestPlatform tp;
+        fill_folder(tp, files);
+        ScanTimes best;
+        for (int run = 0; run < 3; ++run) {
+            ScanTimes t = scan_once(patterns);
+            if (run == 0 || t.total() < best.total()) {
+                best = t;
+            }
         }
+        std::printf("  %8d %8u %10.1f %10.1f %10.1f %10.1f\n", files, best.listed, best.count_ms,
+                    best.collect_ms, best.sort_ms, best.total());
     }
-    std::printf("selector listing of %d files (%u listed), best of 5 runs:\n", files, best.listed);
-    std::printf("  count   %8.2f ms\n  collect %8.2f ms\n  sort    %8.2f ms\n  total   %8.2f ms\n",
-                best.count_ms, best.collect_ms, best.sort_ms, best_total);
     return 0;
 }

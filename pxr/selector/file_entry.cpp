@@ -65,11 +65,11 @@ bool name_before(const FileEntry& a, const FileEntry& b) {
 
 }  // namespace
 
-uint16_t count_matches(const char* pattern, int kind) {
-    uint16_t count = 0;
+uint32_t count_matches(const char* pattern, int kind) {
+    uint32_t count = 0;
     for_each_match(pattern, kind, [&count](const DosFindResult&) {
         ++count;
-        return count != 0xFFFF;
+        return count != UINT32_MAX;
     });
     return count;
 }

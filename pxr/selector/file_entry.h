@@ -35,7 +35,7 @@ using FileAction = uint16_t (*)(const FileEntry& entry, uint16_t key, uint16_t c
 
 // Directory search of the current directory. Kind 0: ordinary files; kind 16: directories
 // (and ".."), never ".".
-uint16_t count_matches(const char* pattern, int kind);
+uint32_t count_matches(const char* pattern, int kind);
 FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind);
 // As collect_matches, but writes no record at or beyond end (the directory may have grown
 // since it was counted).

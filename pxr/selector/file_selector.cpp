@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
+#include "pxr/selector/file_list.h"
 #include "pxr/selector/file_ops.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/startup/driver.h"
@@ -82,24 +83,27 @@ void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
         no_files_dialogue(s);
         return;
     }
-    auto* list = reinterpret_cast<FileEntry*>(far_alloc((counted + 1) * sizeof(FileEntry)));
-    if (list == nullptr) {
+    FileList list;
+    if (!allocate_file_list(counted, &list)) {
         fatal_exit(message_text(15));
         return;
     }
-    s.list = list;
-    s.count = collect_all(list, counted, patterns);
+    s.list = list.records;
+    s.count = collect_all(list.records, list.capacity, patterns);
     if (s.count == 0) {
-        far_free(list);
+        free_file_list(&list);
         s.list = nullptr;
         no_files_dialogue(s);
         return;
     }
-    sort_entries(list, s.count);
+    sort_entries(list.records, s.count);
+    if (list.capacity < counted) {
+        show_partial_list_notice(list.capacity, counted);
+    }
     while (s.rescan) {
         key_loop_pass(s);
     }
-    far_free(list);
+    free_file_list(&list);
     s.list = nullptr;
 }
 

@@ -1,12 +1,16 @@
 // The file selector's listing, paging, tagging and hand-over of keys, on the headless console.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
+#include "platform/testing/faulty_files.h"
+#include "pxr/selector/file_list.h"
 #include "pxr/selector/selector_fixture.h"
 #include "pxr/startup/driver.h"
 
@@ -362,6 +366,119 @@ TEST_F(SelectorTest, ListThatCannotBeAllocatedEndsTheProgram) {
         FAIL() << "the selector returned";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.status, 1);
+    }
+}
+
+// A folder of `count` pictures that exists only in searches for "*.GIF", named F0000000.GIF
+// and on, found from the highest name down; everything else goes to the real file layer.
+class ManyPictures : public FaultyFiles {
+  public:
+    ManyPictures(DosFiles& inner, uint32_t count) : FaultyFiles(inner), count_(count) {}
+    bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                    uint32_t* search_id) override {
+        if (std::strcmp(pattern, "*.GIF") != 0) {
+            return FaultyFiles::find_first(pattern, attributes, out, search_id);
+        }
+        next_ = 0;
+        *search_id = SEARCH_ID;
+        return find_next(SEARCH_ID, out);
+    }
+    bool find_next(uint32_t search_id, DosFindResult* out) override {
+        if (search_id != SEARCH_ID) {
+            return FaultyFiles::find_next(search_id, out);
+        }
+        if (next_ >= count_) {
+            return false;
+        }
+        *out = DosFindResult{};
+        std::snprintf(out->file_name, sizeof out->file_name, "F%07u.GIF", count_ - 1 - next_++);
+        return true;
+    }
+    void find_close(uint32_t search_id) override {
+        if (search_id != SEARCH_ID) {
+            FaultyFiles::find_close(search_id);
+        }
+    }
+
+  private:
+    static constexpr uint32_t SEARCH_ID = 0xFEEDF00D;
+    uint32_t count_;
+    uint32_t next_ = 0;
+};
+
+class HugeFolderTest : public SelectorTest {
+  protected:
+    void use_pictures(uint32_t count) {
+        pictures_ = std::make_unique<ManyPictures>(*tp_.files, count);
+        Platform p = platform();
+        p.files = pictures_.get();
+        set_platform(p);
+    }
+    std::unique_ptr<ManyPictures> pictures_;
+};
+
+// A list longer than the far heap's one block lives outside conventional memory: the whole
+// folder is listed and paged, and the memory the rest of the program measures is untouched.
+TEST_F(HugeFolderTest, FolderBeyondTheFarHeapBlockIsListedWhole) {
+    use_pictures(20000);
+    uint32_t free_before = far_free_bytes();
+    uint32_t free_then = 0;
+    keyboard_.hooks[0] = [&free_then] { free_then = far_free_bytes(); };
+    std::vector<uint16_t> keys(249, KEY_PGDN);
+    keys.push_back(KEY_END);
+    keys.push_back('A');
+    keys.push_back(KEY_F4);
+    run(keys);
+    EXPECT_EQ(text(shot(0), 4, 0, 17), "[ Page 1 of 250 ]");
+    EXPECT_EQ(highlighted(shot(0)), "F0000000.GIF");
+    EXPECT_FALSE(shows(shot(0), "Too many entries"));
+    EXPECT_EQ(text(shot(249), 4, 0, 19), "[ Page 250 of 250 ]");
+    EXPECT_EQ(highlighted(shot(250)), "F0019999.GIF");
+    EXPECT_LT(free_before - free_then, 8192u) << "only the page buffer";
+    std::vector<ActionCall> f4 = key_calls();
+    ASSERT_EQ(f4.size(), 20000u);
+    EXPECT_EQ(f4[0].name, "F0000000.GIF");
+    EXPECT_EQ(f4[0].count, 20000);
+    EXPECT_EQ(f4[19999].name, "F0019999.GIF");
+}
+
+// More entries than the list holds: the ones found first are listed (directories first), the
+// user is told how many of how many, and the selector goes on.
+TEST_F(HugeFolderTest, FolderBeyondTheListShowsWhatFitsAndSaysSo) {
+    tp_.write_host_file("SUB/KEEP", "");
+    use_pictures(70000);
+    run({KEY_ENTER, KEY_PGDN, KEY_F4});
+    EXPECT_TRUE(shows(shot(0), "Too many entries to list:"));
+    EXPECT_TRUE(shows(shot(0), "65535 of 70001 are shown."));
+    EXPECT_EQ(text(shot(1), 4, 0, 17), "[ Page 1 of 820 ]");
+    EXPECT_EQ(highlighted(shot(1)), "F0004466.GIF");
+    EXPECT_EQ(text(shot(2), 4, 0, 17), "[ Page 2 of 820 ]");
+    ASSERT_EQ(key_calls().size(), 1u);
+    EXPECT_EQ(key_calls()[0].name, "F0004546.GIF");
+}
+
+TEST(FileList, FarHeapBlockOrHostHeap) {
+    TestPlatform tp;
+    struct Case {
+        uint32_t wanted;
+        uint32_t capacity;
+        bool on_host;
+    };
+    const Case cases[] = {{1, 1, false},
+                          {1523, 1523, false},
+                          {1524, 1524, true},
+                          {MAX_LISTED_ENTRIES, MAX_LISTED_ENTRIES, true},
+                          {MAX_LISTED_ENTRIES + 1, MAX_LISTED_ENTRIES, true}};
+    for (const Case& c : cases) {
+        uint32_t free_before = far_free_bytes();
+        FileList list;
+        ASSERT_TRUE(allocate_file_list(c.wanted, &list)) << c.wanted;
+        EXPECT_EQ(list.capacity, c.capacity) << c.wanted;
+        EXPECT_EQ(list.on_host, c.on_host) << c.wanted;
+        EXPECT_EQ(far_free_bytes() < free_before, !c.on_host) << c.wanted;
+        list.records[list.capacity] = FileEntry{};  // the spare record is there
+        free_file_list(&list);
+        EXPECT_EQ(far_free_bytes(), free_before);
     }
 }
 

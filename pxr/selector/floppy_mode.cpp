@@ -9,6 +9,7 @@
 #include "platform/real_memory.h"
 #include "pxr/print/print_job.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/selector/file_list.h"
 #include "pxr/startup/config_block.h"
 #include "pxr/startup/driver.h"
 #include "pxr/startup/message_table.h"
@@ -40,24 +41,27 @@ uint16_t ask_in_box(int entry, char drive_letter) {
 }
 
 // Prints every image of the current directory of this disk; returns the last status.
-uint16_t print_disk(const std::vector<std::string>& items, uint16_t count,
+uint16_t print_disk(const std::vector<std::string>& items, uint32_t count,
                     uint16_t* images_so_far) {
-    auto* list = reinterpret_cast<FileEntry*>(far_alloc((count + 1u) * sizeof(FileEntry)));
-    if (list == nullptr) {
+    FileList list;
+    if (!allocate_file_list(count, &list)) {
         return ACTION_OK;
     }
-    FileEntry* end = list;
+    FileEntry* end = list.records;
     for (const std::string& item : items) {
-        end = collect_matches(end, list + count, item.c_str(), 0);
+        end = collect_matches(end, list.records + list.capacity, item.c_str(), 0);
     }
-    auto found = static_cast<uint32_t>(end - list);
-    sort_entries(list, found);
+    auto found = static_cast<uint32_t>(end - list.records);
+    sort_entries(list.records, found);
+    if (list.capacity < count) {
+        show_partial_list_notice(list.capacity, count);
+    }
     *images_so_far = static_cast<uint16_t>(*images_so_far + count);
     uint16_t status = ACTION_OK;
     for (uint32_t i = 0; i < found && status == ACTION_OK; ++i) {
-        status = print_file(list[i], *images_so_far);
+        status = print_file(list.records[i], *images_so_far);
     }
-    far_free(list);
+    free_file_list(&list);
     return status;
 }
 
@@ -95,7 +99,7 @@ uint16_t floppy_mode() {
         if (count == 0) {
             key = ask_in_box(51, drive_letter);
         } else {
-            status = print_disk(items, static_cast<uint16_t>(count), &images_so_far);
+            status = print_disk(items, count, &images_so_far);
         }
     } while (key != KEY_ESC && status == ACTION_OK);
     return status;
