@@ -212,12 +212,24 @@ table "LaserJet PCL catalogue" "PXR /HLJ" "PXR /HLJ" "montage pcl"
 # ---------------------------------------------------------------- per-stage figures
 echo
 echo "Per-stage figures for one picture (micro-benchmarks in $build/bench)"
+# A real photograph for the decode benchmark: a camera picture (5640 x 3172) of Debian's
+# MATE backgrounds, downloaded now and never kept.
+photo=""
+photo_dir="$work/photo"
+mkdir -p "$photo_dir"
+if (cd "$photo_dir" && apt-get download mate-backgrounds >/dev/null 2>&1); then
+  dpkg-deb -x "$photo_dir"/mate-backgrounds_*.deb "$photo_dir/tree"
+  photo="$photo_dir/tree/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg"
+  [ -f "$photo" ] || photo=""
+fi
+[ -n "$photo" ] || echo "bench: no photograph could be downloaded (apt-get download mate-backgrounds)" >&2
+
 stage_log="$work/stages"
 : > "$stage_log"
-for b in decode_bench print_bench line_store_bench selector_bench resbox_bench; do
+for b in decode_bench print_bench line_store_bench; do
   if [ -x "$build/bench/$b" ]; then
     echo "-- $b"
-    (cd "$build" && timeout 300 "bench/$b") 2>&1 | tee -a "$stage_log" | sed 's/^/  /'
+    (cd "$build" && PXR_BENCH_PHOTO="$photo" timeout 900 "bench/$b") 2>&1 | tee -a "$stage_log" | sed 's/^/  /'
   fi
 done
 # One picture through every stage: the multi-megapixel JPEG of the decode benchmark scaled
