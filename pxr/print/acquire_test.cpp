@@ -1,8 +1,11 @@
 #include "pxr/print/acquire.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -537,6 +540,57 @@ TEST_F(AcquireTest, HeldPicturesKeepOnlyWhatTheFrameShows) {
             release_image();
         }
         screen_.tp().system.available_memory_bytes = 0;
+    }
+}
+
+// An interlaced PNG of 6000 x 4000 (72 MB as RGB, more than a decoder used to hold), written
+// with libpng in a moment: a pattern that shows each pass in its place.
+bool write_interlaced_png(const std::string& path, uint32_t width, uint32_t height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = file != nullptr && info != nullptr && setjmp(png_jmpbuf(png)) == 0;
+    if (ok) {
+        png_init_io(png, file);
+        png_set_compression_level(png, 1);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(width * 3u);
+        int passes = png_set_interlace_handling(png);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    row[3 * x] = static_cast<uint8_t>(x / 24);
+                    row[3 * x + 1] = static_cast<uint8_t>(y / 16);
+                    row[3 * x + 2] = static_cast<uint8_t>(((x / 8) ^ (y / 8)) & 1 ? 255 : 0);
+                }
+                png_write_row(png, row.data());
+            }
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return file != nullptr && std::fclose(file) == 0 && ok;
+}
+
+TEST_F(AcquireTest, LargeInterlacedPngPrints) {
+    use_only_format("PNG", "PNG");
+    config().fit_to_frame = 1;
+    ASSERT_TRUE(write_interlaced_png(host_path("BIG.PNG"), 6000, 4000));
+    ASSERT_EQ(acquire_image(entry_for("BIG.PNG")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(lines_delivered, 4000);
+    // Frame pixel (j, r) shows the grey of image pixel (scale_table[j], scale_table[576 + r]).
+    for (uint16_t r : {0, 100, 383}) {
+        std::vector<uint8_t> row = stored(r);
+        for (uint16_t j : {0, 300, 575}) {
+            uint32_t x = scale_table[j], y = scale_table[576 + r];
+            uint8_t rgb[3] = {static_cast<uint8_t>(x / 24), static_cast<uint8_t>(y / 16),
+                              static_cast<uint8_t>(((x / 8) ^ (y / 8)) & 1 ? 255 : 0)};
+            EXPECT_EQ(row[j], rgb[0] * 30 / 100 + rgb[1] * 59 / 100 + rgb[2] * 11 / 100)
+                << j << ", " << r;
+        }
     }
 }
 
