@@ -16,12 +16,14 @@ extern const BuiltinModule PNG_MODULE;
 extern const BuiltinModule JPEG_MODULE;
 extern const BuiltinModule TGA_MODULE;
 extern const BuiltinModule PNM_MODULE;
+extern const BuiltinModule WEBP_MODULE;
+extern const BuiltinModule HEIF_MODULE;
 
 namespace {
 
 const BuiltinModule* const BUILTIN_MODULES[] = {
-    &INIT_MODULE, &SCRD_MODULE, &CFLT_MODULE, &GIF_MODULE, &PCX_MODULE, &BMP_MODULE,
-    &TIFF_MODULE, &PNG_MODULE,  &JPEG_MODULE, &TGA_MODULE, &PNM_MODULE,
+    &INIT_MODULE, &SCRD_MODULE, &CFLT_MODULE, &GIF_MODULE, &PCX_MODULE,  &BMP_MODULE,  &TIFF_MODULE,
+    &PNG_MODULE,  &JPEG_MODULE, &TGA_MODULE,  &PNM_MODULE, &WEBP_MODULE, &HEIF_MODULE,
 };
 
 }  // namespace

@@ -13,5 +13,7 @@ uint16_t decode_gif(ByteSource& source, ImageInfo* info, LineCallback callback);
 uint16_t decode_png(ByteSource& source, ImageInfo* info, LineCallback callback);
 uint16_t decode_jpeg(ByteSource& source, ImageInfo* info, LineCallback callback);
 uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback);
+uint16_t decode_webp(ByteSource& source, ImageInfo* info, LineCallback callback);
+uint16_t decode_heif(ByteSource& source, ImageInfo* info, LineCallback callback);
 
 }  // namespace pxr

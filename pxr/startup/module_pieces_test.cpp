@@ -57,10 +57,11 @@ TEST_F(BuiltResourceFileTest, HoldsEveryModuleBoundToItsCode) {
         const char* extension;
         const char* id;
     };
-    const Expected formats[] = {{"GIF", "GIF"}, {"PCX", "PCX"},  {"BMP", "BMP"},  {"TIF", "TIFF"},
-                                {"PNG", "PNG"}, {"JPG", "JPEG"}, {"JPE", "JPEG"}, {"TGA", "TGA"},
-                                {"PBM", "PNM"}, {"PGM", "PNM"},  {"PPM", "PNM"}};
-    ASSERT_EQ(format_count, 11);
+    const Expected formats[] = {{"GIF", "GIF"},  {"PCX", "PCX"},  {"BMP", "BMP"},  {"TIF", "TIFF"},
+                                {"PNG", "PNG"},  {"JPG", "JPEG"}, {"JPE", "JPEG"}, {"TGA", "TGA"},
+                                {"PBM", "PNM"},  {"PGM", "PNM"},  {"PPM", "PNM"},  {"WEB", "WEBP"},
+                                {"HEI", "HEIF"}, {"HIF", "HEIF"}, {"AVI", "HEIF"}};
+    ASSERT_EQ(format_count, 15);
     for (int i = 0; i < format_count; ++i) {
         SCOPED_TRACE(formats[i].extension);
         EXPECT_STREQ(format_table[i].extension, formats[i].extension);
@@ -81,7 +82,7 @@ TEST_F(BuiltResourceFileTest, NoDelayVariantOnlySetsTheEjectDelay) {
     ConfigBlock expected = default_config_block();
     expected.eject_delay = 0;
     EXPECT_EQ(std::memcmp(&config(), &expected, CONFIG_BLOCK_SIZE), 0);
-    EXPECT_EQ(format_count, 11);
+    EXPECT_EQ(format_count, 15);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Image format module "HEIF": the module entries over decode_heif.
+#include "module_api/module_binding.h"
+#include "modules/decode_formats.h"
+
+namespace pxr {
+
+namespace {
+
+uint16_t query_image(uint8_t*, ImageInfo* info, const char* file_name) {
+    return query_file(decode_heif, info, file_name);
+}
+
+uint16_t read_image(uint8_t*, ImageInfo* info, const char* file_name, LineCallback callback,
+                    uint16_t) {
+    return read_file_lines(decode_heif, info, file_name, callback);
+}
+
+const AnyEntry ENTRIES[] = {
+    reinterpret_cast<AnyEntry>(static_cast<QueryImageEntry>(query_image)),
+    reinterpret_cast<AnyEntry>(static_cast<ReadImageEntry>(read_image)),
+};
+
+}  // namespace
+
+extern const BuiltinModule HEIF_MODULE;
+const BuiltinModule HEIF_MODULE = {"HEIF", 2, ENTRIES};
+
+}  // namespace pxr
