@@ -136,6 +136,10 @@ const Photograph PHOTOGRAPHS[] = {
     {"I100MP.PNG", "PNG", "PNG", "100 MP interlaced PNG",
      "djpeg -scale 16/8 PHOTO > OUT.ppm && pnmtile 12248 8165 OUT.ppm | "
      "pnmtopng -interlace -compression 1 > OUT; rm -f OUT.ppm"},
+    // A phone's 12 megapixels (4032 x 3024), coded as phones code them.
+    {"PHONE.HEI", "HEIF", "HEI", "12 MP HEIC (a phone's 4032 x 3024)",
+     "convert PHOTO -resize 4032x3024^ -gravity center -extent 4032x3024 -quality 92 OUT.jpg && "
+     "heif-enc -q 50 -o OUT OUT.jpg; rm -f OUT.jpg"},
 };
 
 long status_kb(const char* field) {

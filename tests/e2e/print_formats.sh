@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Today's formats from the real PXR in a tmux terminal: a WebP, a HEIC and an AVIF made with
+# the packages' own encoders, under long host names, are listed under their 8.3 aliases,
+# printed on one PostScript page (rendered by Ghostscript) with their true sizes on the
+# labels; an AVI video, which shares the AVIF files' listed extension, is a format error and
+# the catalogue goes on.
+set -euo pipefail
+source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
+build="$PXR_BUILD_DIR"
+demo="$PXR_SOURCE_DIR/demo/images"
+export LC_ALL=C
+
+base=$(mktemp -d /tmp/pxfXXXXX)
+cleanup() {
+  rm -rf "$base"
+  e2e_cleanup
+}
+trap cleanup EXIT
+cd "$base"
+cwebp -quiet -q 85 "$demo/ROSE.JPG" -o sunset.webp
+heif-enc -q 85 -o IMG_0042.HEIC "$demo/WIZARD.PNG" >/dev/null
+heif-enc -A -q 70 -o cat.avif "$demo/WIDE.JPE" >/dev/null
+# The start of an AVI video (RIFF, like WebP), sorted after the pictures.
+{ printf 'RIFF\xf8\0\0\0AVI LIST\x20\0\0\0hdrlavih'; head -c 228 /dev/zero; } > zoo.avi
+cp "$build/PXR" .
+cp "$build/res/nodelay/PXR.RES" .
+
+e2e_start "$base" env PXR_PAPER=letter PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /FIT /DTY
+e2e_wait_for 'Page 1 of 1'
+for alias in 'CAT~1\.AVI' 'IMG_00~1\.HEI' 'SUNSET~1\.WEB' 'ZOO\.AVI'; do
+  e2e_wait_for "$alias"
+done
+e2e_keys a
+e2e_wait_for '.ZOO\.AVI'
+e2e_keys F1
+# The run's page is ended once the selector is back.
+for _ in $(seq 300); do
+  grep -aq '^showpage' out.ps 2>/dev/null && break
+  sleep 0.2
+done
+grep -aq '^showpage' out.ps || e2e_fail "the page was never ended"
+e2e_wait_for 'F1 to print'
+e2e_keys Escape
+e2e_wait_for 'Hit Y to exit'
+e2e_keys y
+status=$(e2e_wait_exit)
+[ "$status" = 0 ] || e2e_fail "PXR ended with $status"
+
+render="$E2E_WORK/render"
+mkdir -p "$render"
+letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
+[ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
+text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+for label in 'CAT~1.AVI - 720 by 960 - Infinite colours' \
+  'IMG_00~1.HEI - 192 by 256 - Infinite colours' \
+  'SUNSET~1.WEB - 210 by 138 - Infinite colours'; do
+  grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"
+done
+if grep -qF 'ZOO.AVI' <<<"$text"; then e2e_fail "the video took a frame"; fi
+# Portrait frames of the top row start at x = 20, 164, 308 points, 173 points high from
+# y = 597 (page row 792 - 597 - 173 = 22); each picture fills its frame's width or height.
+mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
+for x in 20 164 308; do
+  m=$(mean "$render/page1.pgm" $((x + 4)) 26 60 60)
+  awk -v m="$m" 'BEGIN { exit !(m < 235) }' || e2e_fail "no picture in the frame at $x (mean $m)"
+done
+m=$(mean "$render/page1.pgm" 456 26 130 150)
+awk -v m="$m" 'BEGIN { exit !(m > 250) }' || e2e_fail "the fourth frame is not empty (mean $m)"
+echo "ok"
