@@ -33,8 +33,16 @@ done
 e2e_keys a
 e2e_wait_for '.ZOO\.AVI'
 e2e_keys F1
-# The run's page is ended once the selector is back.
+# The run ends with the job's summary box (a file was skipped) or straight in the selector,
+# which ends the run's page.
+dismissed=""
 for _ in $(seq 300); do
+  if [ -z "$dismissed" ] && e2e_screen | grep -q 'All done'; then
+    e2e_screen | grep -q 'File format error while reading ZOO\.AVI' ||
+      e2e_fail "the video was not reported as a format error"
+    e2e_keys Enter
+    dismissed=1
+  fi
   grep -aq '^showpage' out.ps 2>/dev/null && break
   sleep 0.2
 done
