@@ -33,21 +33,20 @@ done
 e2e_keys a
 e2e_wait_for '.ZOO\.AVI'
 e2e_keys F1
-# The run ends with the job's summary box (a file was skipped) or straight in the selector,
-# which ends the run's page.
-dismissed=""
+# The run ends its page, then shows the job's summary box (a file was skipped) before the
+# selector comes back with its key legend.
 for _ in $(seq 300); do
-  if [ -z "$dismissed" ] && e2e_screen | grep -q 'All done'; then
-    e2e_screen | grep -q 'File format error while reading ZOO\.AVI' ||
-      e2e_fail "the video was not reported as a format error"
-    e2e_keys Enter
-    dismissed=1
-  fi
   grep -aq '^showpage' out.ps 2>/dev/null && break
   sleep 0.2
 done
 grep -aq '^showpage' out.ps || e2e_fail "the page was never ended"
-e2e_wait_for 'F1 to print'
+e2e_wait_for 'All done|F1 to print' 60
+if e2e_screen | grep -q 'All done'; then
+  e2e_screen | grep -q 'File format error while reading ZOO\.AVI' ||
+    e2e_fail "the video was not reported as a format error"
+  e2e_keys Enter
+  e2e_wait_for 'F1 to print'
+fi
 e2e_keys Escape
 e2e_wait_for 'Hit Y to exit'
 e2e_keys y
