@@ -82,29 +82,30 @@ TEST_P(WebpHeifReaderTest, DeliversTheReaderPixels) {
 #define ALPHA_PNG(src) "convert " src " -alpha set -channel A -fx 'i/w' +channel PNG32:{}.png && "
 
 const ReaderCase READER_CASES[] = {
-    {"WebpLossy", "ROSE.WEB", "cwebp -quiet -q 80 DEMO/ROSE.JPG -o {}", "WEBP", 0},
-    {"WebpLossless", "WIZARD.WEB", "cwebp -quiet -lossless DEMO/WIZARD.PNG -o {}", "WEBP", 0},
-    {"WebpLossyAlpha", "ALPHA.WEB", ALPHA_PNG("DEMO/ROSE.JPG") "cwebp -quiet -q 80 {}.png -o {}",
+    {"WebpLossy", "CAT.WEB", "cwebp -quiet -q 80 DEMO/CAT.JPG -o {}", "WEBP", 0},
+    {"WebpLossless", "RINGS.WEB", "cwebp -quiet -lossless DEMO/RINGS.PNG -o {}", "WEBP", 0},
+    {"WebpLossyAlpha", "ALPHA.WEB", ALPHA_PNG("DEMO/CAT.JPG") "cwebp -quiet -q 80 {}.png -o {}",
      "WEBP", 1},
     {"WebpLosslessAlpha", "ALPHAL.WEB",
-     ALPHA_PNG("DEMO/WIZARD.PNG") "cwebp -quiet -lossless -exact {}.png -o {}", "WEBP", 1},
+     ALPHA_PNG("DEMO/RINGS.PNG") "cwebp -quiet -lossless -exact {}.png -o {}", "WEBP", 1},
     // More than one 64 KB piece of the file, fed to libwebp one after another.
-    {"WebpLargerThanOnePiece", "WIDE.WEB", "cwebp -quiet -q 100 DEMO/WIDE.JPE -o {}", "WEBP", 0},
+    {"WebpLargerThanOnePiece", "WIDE.WEB",
+     "convert DEMO/COFFEE.JPE -resize 1200x {}.png && cwebp -quiet -q 100 {}.png -o {}", "WEBP", 0},
     // A colour profile before the picture data: the header is found beyond the first piece.
     {"WebpProfileFirst", "ICC.WEB",
-     "cwebp -quiet -q 80 DEMO/ROSE.JPG -o {}.plain && "
+     "cwebp -quiet -q 80 DEMO/CAT.JPG -o {}.plain && "
      "head -c 20000 /dev/urandom > {}.icc && webpmux -set icc {}.icc {}.plain -o {}",
      "WEBP", 0},
-    {"Heic", "ROSE.HEI", "heif-enc -q 80 -o {} DEMO/ROSE.JPG", "HEIF", 0},
-    {"Avif", "ROSE.AVI", "heif-enc -A -q 60 -o {} DEMO/ROSE.JPG", "HEIF", 0},
-    {"HeicAlpha", "ALPHA.HEI", ALPHA_PNG("DEMO/ROSE.JPG") "heif-enc -q 80 -o {} {}.png", "HEIF", 1},
-    {"AvifAlpha", "ALPHA.AVI", ALPHA_PNG("DEMO/WIZARD.PNG") "heif-enc -A -q 60 -o {} {}.png",
-     "HEIF", 1},
+    {"Heic", "CAT.HEI", "heif-enc -q 80 -o {} DEMO/CAT.JPG", "HEIF", 0},
+    {"Avif", "CAT.AVI", "heif-enc -A -q 60 -o {} DEMO/CAT.JPG", "HEIF", 0},
+    {"HeicAlpha", "ALPHA.HEI", ALPHA_PNG("DEMO/CAT.JPG") "heif-enc -q 80 -o {} {}.png", "HEIF", 1},
+    {"AvifAlpha", "ALPHA.AVI", ALPHA_PNG("DEMO/RINGS.PNG") "heif-enc -A -q 60 -o {} {}.png", "HEIF",
+     1},
     // Ten-bit samples from a 16-bit PNG; the reference rounds 16 to 8 bits its own way.
     {"Heic10Bit", "DEEP.HEI", "heif-enc -b 10 -q 90 -o {} DEMO/GRADIENT.PNG", "HEIF", 1},
     // An odd size: the file crops the coded picture.
     {"HeicOddSize", "ODD.HEI",
-     "convert DEMO/ROSE.PPM -crop 69x45+0+0 +repage {}.png && heif-enc -q 80 -o {} {}.png", "HEIF",
+     "convert DEMO/CAT.PPM -crop 69x45+0+0 +repage {}.png && heif-enc -q 80 -o {} {}.png", "HEIF",
      0},
 };
 INSTANTIATE_TEST_SUITE_P(Formats, WebpHeifReaderTest, ::testing::ValuesIn(READER_CASES),
@@ -115,8 +116,8 @@ TEST(WebpAnimationTest, DeliversTheFirstFrame) {
     TestPlatform tp;
     std::string path = tp.host_path("ANIM.WEB");
     std::string frames = tp.host_path("F");
-    ASSERT_TRUE(run(with_paths("convert DEMO/ROSE.PPM " + frames +
-                                   "1.png && convert DEMO/ROSE.PPM "
+    ASSERT_TRUE(run(with_paths("convert DEMO/CAT.PPM " + frames +
+                                   "1.png && convert DEMO/CAT.PPM "
                                    "-negate " +
                                    frames + "2.png && img2webp -lossless " + frames + "1.png " +
                                    frames + "2.png -o {}",
@@ -126,7 +127,7 @@ TEST(WebpAnimationTest, DeliversTheFirstFrame) {
     Decoded d = decode_with("WEBP", "ANIM.WEB");
     ASSERT_EQ(d.read_result, RESULT_OK);
     EXPECT_EQ(d.info.width, 70);
-    EXPECT_EQ(d.info.height, 46);
+    EXPECT_EQ(d.info.height, 47);
     EXPECT_EQ(largest_difference(decoded_rgb(d), expected), 0);
 }
 
@@ -332,7 +333,7 @@ struct MadeFile {
 };
 
 // A picture wider than the 2 KB of conventional memory that one test leaves.
-#define STRIP "convert DEMO/WIDE.JPE -crop 720x32+0+400 +repage -depth 8 {}.png && "
+#define STRIP "convert DEMO/COFFEE.JPE -resize 720x -crop 720x32+0+200 +repage -depth 8 {}.png && "
 
 const MadeFile MADE_FILES[] = {
     {"WEBP", "W.WEB", STRIP "cwebp -quiet -q 80 {}.png -o {}"},

@@ -63,4 +63,20 @@ seed JPG 02 -interlace JPEG -quality 90 JPEG:-
 seed JPGB 02 -quality 90 JPEG:-
 seed TIF 03 -compress LZW TIFF:-
 seed TIFP 03 -colors 8 -type Palette -compress None TIFF:-
+# WebP and HEIF through the packages' own encoders (webp, libheif-examples).
+im PNG24:"$work/ramp.png"
+im -negate PNG24:"$work/ramp2.png"
+im -alpha set -channel A -fx 'i/w' +channel PNG32:"$work/alpha.png"
+webp="$seeds/decode_webp_fuzz"
+mkdir -p "$webp"
+cwebp -quiet -q 50 "$work/ramp.png" -o "$webp/lossy.webp"
+cwebp -quiet -lossless "$work/ramp.png" -o "$webp/lossless.webp"
+cwebp -quiet -q 50 "$work/alpha.png" -o "$webp/alpha.webp"
+img2webp -lossless "$work/ramp.png" "$work/ramp2.png" -o "$webp/anim.webp" >/dev/null 2>&1
+heif="$seeds/decode_heif_fuzz"
+mkdir -p "$heif"
+heif-enc -q 30 -o "$heif/heic.heic" "$work/ramp.png" >/dev/null
+heif-enc -q 30 -o "$heif/alpha.heic" "$work/alpha.png" >/dev/null
+heif-enc -A -q 30 -o "$heif/avif.avif" "$work/ramp.png" >/dev/null
+
 echo "make_seed_images: wrote $(find "$seeds" -path '*_fuzz/*' -newer "$ramp" -type f | wc -l) seeds"

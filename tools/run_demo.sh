@@ -19,11 +19,11 @@ else
   echo "run_demo: no sample images in demo/images" >&2
 fi
 # Pictures in today's formats, made from the samples with the packages' own encoders; their
-# long extensions show under 8.3 aliases (ROSE.webp as ROSE~1.WEB).
-if [ -f "$demo/ROSE.JPG" ]; then
-  command -v cwebp >/dev/null && cwebp -quiet -q 85 "$demo/ROSE.JPG" -o "$demo/ROSE.webp" || true
-  command -v heif-enc >/dev/null && heif-enc -q 85 -o "$demo/ROSE.heic" "$demo/ROSE.JPG" >/dev/null || true
-  command -v heif-enc >/dev/null && heif-enc -A -q 85 -o "$demo/ROSE.avif" "$demo/ROSE.JPG" >/dev/null || true
+# long extensions show under 8.3 aliases (CAT.webp as CAT~1.WEB).
+if [ -f "$demo/CAT.JPG" ]; then
+  command -v cwebp >/dev/null && cwebp -quiet -q 85 "$demo/CAT.JPG" -o "$demo/CAT.webp" || true
+  command -v heif-enc >/dev/null && heif-enc -q 85 -o "$demo/CAT.heic" "$demo/CAT.JPG" >/dev/null || true
+  command -v heif-enc >/dev/null && heif-enc -A -q 85 -o "$demo/CAT.avif" "$demo/CAT.JPG" >/dev/null || true
 fi
 cp -f "$build/PXR" "$demo"/
 cp -f "$build/res/nodelay/PXR.RES" "$demo"/ 2>/dev/null || cp -f "$build/PXR.RES" "$demo"/

@@ -17,9 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$base"
-cwebp -quiet -q 85 "$demo/ROSE.JPG" -o sunset.webp
-heif-enc -q 85 -o IMG_0042.HEIC "$demo/WIZARD.PNG" >/dev/null
-heif-enc -A -q 70 -o cat.avif "$demo/WIDE.JPE" >/dev/null
+cwebp -quiet -q 85 "$demo/CAT.JPG" -o sunset.webp
+heif-enc -q 85 -o IMG_0042.HEIC "$demo/RINGS.PNG" >/dev/null
+heif-enc -A -q 70 -o cat.avif "$demo/COFFEE.JPE" >/dev/null
 # The start of an AVI video (RIFF, like WebP), sorted after the pictures.
 { printf 'RIFF\xf8\0\0\0AVI LIST\x20\0\0\0hdrlavih'; head -c 228 /dev/zero; } > zoo.avi
 cp "$build/PXR" .
@@ -59,9 +59,9 @@ letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
 text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
-for label in 'CAT~1.AVI - 720 by 960 - Infinite colours' \
+for label in 'CAT~1.AVI - 600 by 400 - Infinite colours' \
   'IMG_00~1.HEI - 192 by 256 - Infinite colours' \
-  'SUNSET~1.WEB - 210 by 138 - Infinite colours'; do
+  'SUNSET~1.WEB - 451 by 300 - Infinite colours'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"
 done
 if grep -qF 'ZOO.AVI' <<<"$text"; then e2e_fail "the video took a frame"; fi
