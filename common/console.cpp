@@ -67,9 +67,14 @@ bool key_waiting() {
 }
 
 void flush_keys() {
-    while (key_waiting()) {
+    while (!stop_requested() && key_waiting()) {
         read_key();
     }
+}
+
+bool stop_requested() {
+    System* system = platform().system;
+    return system != nullptr && system->stop_requested();
 }
 
 uint8_t* save_screen_rect(int column, int row, int width, int height) {

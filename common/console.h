@@ -40,7 +40,11 @@ uint8_t* find_text_screen();
 void hide_cursor();
 uint16_t read_key();
 bool key_waiting();
+// Drops the keys typed ahead (a pending stop, which reads as Esc, stays).
 void flush_keys();
+// True once the program has been asked to stop and leave without questions (a stop signal,
+// or the user's quit where the screen cannot be shown): every key then reads as Esc.
+bool stop_requested();
 // Saved rectangle: width, height, then the cells row by row (far allocation; caller frees).
 uint8_t* save_screen_rect(int column, int row, int width, int height);
 void restore_screen_rect(int column, int row, const uint8_t* saved);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/ems.h"
+#include "platform/host_emergency.h"
 #include "platform/host_files_impl.h"
 #include "platform/host_paths.h"
 
@@ -375,6 +376,9 @@ uint16_t HostFiles::create_common(const char* path, bool no_follow) {
     }
     int flags = O_RDWR | O_CREAT | O_TRUNC | (no_follow ? O_NOFOLLOW : 0);
     int fd = open_regular(host_path, flags);
+    if (fd >= 0 && no_follow) {
+        remember_temporary_file(host_path.c_str());  // a temporary copy: gone on a crash too
+    }
     return fd < 0 ? 0 : add_handle(OpenHandle{fd, false, at.drive});
 }
 
@@ -481,6 +485,7 @@ DosStatus HostFiles::delete_file(const char* path) {
     if (unlink(host_path.c_str()) != 0) {
         return failed(dos_error_of(errno));
     }
+    forget_temporary_file(host_path.c_str());
     return DosStatus{true, 0};
 }
 
@@ -536,6 +541,7 @@ DosStatus HostFiles::replace_file(const char* old_path, const char* new_path) {
     if (rename(source.c_str(), target.c_str()) != 0) {
         return failed(dos_error_of(errno));
     }
+    forget_temporary_file(source.c_str());
     return DosStatus{true, 0};
 }
 

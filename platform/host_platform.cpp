@@ -11,6 +11,7 @@
 #include "platform/host_files_impl.h"
 #include "platform/host_paper.h"
 #include "platform/host_printer.h"
+#include "platform/host_signals.h"
 #include "platform/host_system.h"
 #include "platform/host_terminal.h"
 #include "platform/memory_managers.h"
@@ -57,6 +58,7 @@ struct HostObjects {
 
 void install_host_platform() {
     static HostObjects host;
+    install_signal_handlers();
     conventional_reset(kilobytes_from_env("PXR_CONV_KB", DEFAULT_CONVENTIONAL_KB));
     host.system = std::make_unique<HostSystem>();
     host.video = std::make_unique<BiosVideo>(monochrome_requested() ? 7 : 3);

@@ -1,6 +1,6 @@
 #include "platform/host_system.h"
 
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -10,7 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+
+#include "platform/host_emergency.h"
+#include "platform/host_signals.h"
+#include "platform/host_spawn.h"
 
 namespace pxr {
 
@@ -24,6 +27,7 @@ std::function<bool()>& break_handler() {
 void on_sigint(int) {
     // Before the terminal is in raw mode Ctrl-C arrives as a signal.
     if (!break_handler() || !break_handler()()) {
+        emergency_cleanup();
         _exit(0);
     }
 }
@@ -70,25 +74,18 @@ uint64_t HostSystem::available_memory() {
 }
 
 bool HostSystem::run_program(const char* path) {
-    std::string directory = working_directory_ ? working_directory_() : std::string();
-    pid_t pid = fork();
+    ChildSetup setup;
+    setup.directory = working_directory_ ? working_directory_() : std::string();
+    const char* argv[] = {path, nullptr};
+    TerminalSignalsIgnored for_the_child;
+    int error = 0;
+    pid_t pid = start_child(path, argv, setup, &error);
     if (pid < 0) {
         return false;
     }
-    if (pid == 0) {
-        signal(SIGINT, SIG_DFL);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) {
-            // The program then starts where PXR itself runs.
-        }
-        execl(path, path, static_cast<char*>(nullptr));
-        _exit(127);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    int status = 0;
-    signal(SIGINT, SIG_IGN);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    signal(SIGINT, on_sigint);
-    return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    return true;
 }
 
 void HostSystem::sound(uint16_t hertz) {
@@ -104,11 +101,21 @@ void HostSystem::nosound() {
     console_tone(0);
 }
 
+// A pause ends early once a stop is pending.
 void HostSystem::delay_ms(uint32_t ms) {
     if (wait_hook_) {
         wait_hook_();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || stop_pending()) {
+            return;
+        }
+        pollfd wake{stop_wake_fd(), POLLIN, 0};
+        poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left.count()));
+    }
 }
 
 void HostSystem::write_stdout(const char* bytes, size_t count) {
@@ -118,6 +125,26 @@ void HostSystem::write_stdout(const char* bytes, size_t count) {
 
 void HostSystem::set_break_handler(std::function<bool()> handler) {
     break_handler() = std::move(handler);
+}
+
+void HostSystem::catch_stop_signals() {
+    pxr::catch_stop_signals();
+    catching_stops_ = true;
+}
+
+bool HostSystem::stop_requested() {
+    return stop_pending();
+}
+
+int HostSystem::stop_exit_status() {
+    return pxr::stop_exit_status();
+}
+
+void HostSystem::request_quit() {
+    if (!catching_stops_) {
+        exit_program(0);
+    }
+    request_stop(0);
 }
 
 void HostSystem::exit_program(int status) {

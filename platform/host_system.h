@@ -19,11 +19,18 @@ class HostSystem : public System {
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
     void set_break_handler(std::function<bool()> handler) override;
+    void catch_stop_signals() override;
+    bool stop_requested() override;
+    int stop_exit_status() override;
     [[noreturn]] void exit_program(int status) override;
 
     // Delivers a keyboard break (Ctrl-C): the handler decides; no handler or false ends the
     // program with status 0.
     void raise_break();
+    // The user asks to leave (Esc or Ctrl-C where the screen cannot be shown): a stop with
+    // status 0 when stop signals are caught, so that the work ends cleanly; otherwise the
+    // program ends now with status 0.
+    void request_quit();
 
     // Called before every pause (the terminal presents its page, so that what was drawn
     // before a wait is seen during it); null to remove.
@@ -36,6 +43,7 @@ class HostSystem : public System {
     }
 
   private:
+    bool catching_stops_ = false;
     std::function<void()> wait_hook_;
     std::function<std::string()> working_directory_;
 };

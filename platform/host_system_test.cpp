@@ -1,8 +1,11 @@
-// Programs run by the host start in the folder that the working-directory source names.
+// Programs run by the host: where they start, what they inherit, and how a failed start is
+// told apart from a program's own exit status.
 #include "platform/host_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,29 +14,95 @@
 #include <sstream>
 #include <string>
 
+#include "platform/host_spawn.h"
+
 namespace pxr {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HostSystemRunProgram, StartsInTheFolderTheSourceNames) {
-    std::string pattern = (fs::temp_directory_path() / "pxr-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path folder(pattern);
-    fs::path script = folder / "where.sh";
-    std::ofstream(script) << "#!/bin/sh\npwd > where.txt\n";
-    chmod(script.c_str(), 0755);
+class HostSystemRunProgram : public ::testing::Test {
+  protected:
+    HostSystemRunProgram() {
+        std::string pattern = (fs::temp_directory_path() / "pxr-run-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            folder_ = pattern;
+        }
+    }
+    ~HostSystemRunProgram() override { fs::remove_all(folder_); }
 
+    std::string script(const std::string& name, const std::string& body) {
+        fs::path path = folder_ / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        chmod(path.c_str(), 0755);
+        return path.string();
+    }
+    std::string read(const std::string& name) {
+        std::stringstream text;
+        text << std::ifstream(folder_ / name).rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(HostSystemRunProgram, StartsInTheFolderTheSourceNames) {
     HostSystem system;
-    system.set_working_directory_source([&] { return folder.string(); });
-    ASSERT_TRUE(system.run_program(script.c_str()));
-    std::stringstream where;
-    where << std::ifstream(folder / "where.txt").rdbuf();
-    EXPECT_EQ(where.str(), fs::canonical(folder).string() + "\n");
+    system.set_working_directory_source([&] { return folder_.string(); });
+    ASSERT_TRUE(system.run_program(script("where.sh", "pwd > where.txt\n").c_str()));
+    EXPECT_EQ(read("where.txt"), fs::canonical(folder_).string() + "\n");
+}
 
-    system.set_working_directory_source(nullptr);
-    EXPECT_FALSE(system.run_program((folder / "missing").c_str()));
-    fs::remove_all(folder);
+// The printer code ignores SIGPIPE and a program may block signals; the shell gets neither.
+TEST_F(HostSystemRunProgram, TheShellGetsDefaultSignalsAndAnEmptyMask) {
+    HostSystem system;
+    system.set_working_directory_source([&] { return folder_.string(); });
+    // The shell reads its own state with builtins only: while it starts a command it blocks
+    // every signal for a moment.
+    std::string body =
+        "while read -r name value; do case $name in SigBlk:|SigIgn:) echo $name $value;; esac; "
+        "done < /proc/$$/status > signals.txt\n"
+        "yes | head -1 > yes.txt 2> yes.err\n";
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked;
+    sigset_t previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    bool started = system.run_program(script("shell.sh", body).c_str());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(read("yes.txt"), "y\n");
+    EXPECT_EQ(read("yes.err"), "");  // no "Broken pipe"
+    EXPECT_EQ(read("signals.txt"), "SigBlk: 0000000000000000\nSigIgn: 0000000000000000\n");
+}
+
+TEST_F(HostSystemRunProgram, AFailedStartIsNotTheShellsOwnStatus) {
+    HostSystem system;
+    EXPECT_TRUE(system.run_program(script("last-failed.sh", "exit 127\n").c_str()));
+    EXPECT_TRUE(system.run_program(script("failed.sh", "exit 1\n").c_str()));
+    EXPECT_FALSE(system.run_program((folder_ / "missing").c_str()));
+    std::string not_executable = script("plain.sh", "exit 0\n");
+    chmod(not_executable.c_str(), 0644);
+    EXPECT_FALSE(system.run_program(not_executable.c_str()));
+}
+
+TEST(HostSpawn, AChildInItsOwnGroupMissesTheTerminalsSignals) {
+    const char* argv[] = {"/bin/sleep", "5", nullptr};
+    ChildSetup setup;
+    setup.own_process_group = true;
+    int error = 0;
+    pid_t pid = start_child("/bin/sleep", argv, setup, &error);
+    ASSERT_GT(pid, 0) << error;
+    EXPECT_EQ(getpgid(pid), pid);
+    EXPECT_NE(getpgid(pid), getpgrp());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    pid = start_child("/nonexistent/program", argv, setup, &error);
+    EXPECT_EQ(pid, -1);
+    EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -11,12 +14,16 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/bios_video.h"
 #include "platform/code_page_437.h"
+#include "platform/host_emergency.h"
+#include "platform/host_signals.h"
 #include "platform/host_system.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_probe.h"
 
 namespace pxr {
 
@@ -26,7 +33,37 @@ constexpr int ESCAPE_DELAY_MS = 25;
 constexpr auto POLL_REDRAW_INTERVAL = std::chrono::milliseconds(30);
 constexpr uint32_t PAGE_BYTES = TEXT_COLUMNS * TEXT_ROWS * 2;
 constexpr int LOST_TERMINAL_FAILURES = 50;
-constexpr char TOO_SMALL[] = "Pixorel needs a terminal of at least 80 x 25 characters";
+constexpr uint8_t BYTE_ESC = 0x1B;
+constexpr uint8_t PLAIN_ATTRIBUTE = 0x07;
+constexpr char TOO_SMALL[] = "Pixorel needs a terminal of at least 80 x 25 characters.";
+constexpr char TOO_SMALL_WAY_OUT[] = "Make it larger, or press Esc (or Ctrl-C) to quit.";
+
+// The descriptor ncurses sets the terminal's modes on: its output, when that is a terminal.
+int terminal_fd() {
+    return isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+}
+
+// The words of text in lines of at most width characters (a longer word is cut).
+std::vector<std::string> wrapped(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    lines.push_back(line);
+    for (std::string& l : lines) {
+        l.resize(std::min<size_t>(l.size(), static_cast<size_t>(width > 0 ? width : 0)));
+    }
+    return lines;
+}
 
 // ncursesw writes UTF-8 only under a UTF-8 character type; fall back to C.UTF-8.
 void choose_utf8_locale() {
@@ -48,6 +85,10 @@ ColourDepth colour_depth(bool monochrome_adapter) {
 }
 
 void define_pairs(ColourDepth depth) {
+    if (depth == ColourDepth::EIGHT) {
+        // Pair 0 is black on black, so that bold black (dark grey) can be shown.
+        assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    }
     for (int pair = 1; pair < colour_pair_limit(depth); ++pair) {
         int foreground = 0;
         int background = 0;
@@ -95,6 +136,7 @@ class NcursesTerminal : public HostTerminal {
         }
         if (active_) {
             endwin();
+            set_screen_active(false);
         }
         if (screen_ != nullptr) {
             delscreen(screen_);
@@ -119,6 +161,9 @@ class NcursesTerminal : public HostTerminal {
     void place_cursor();
     void set_cursor_visibility(int visibility);
     void take_key(int result, wint_t code);
+    void take_key_too_small(const DecodedKey& key);
+    bool stop_requested() const { return system_ != nullptr && system_->stop_requested(); }
+    bool wait_for_input();
     [[noreturn]] void lost_terminal();
 
     BiosVideo& video_;
@@ -136,6 +181,11 @@ class NcursesTerminal : public HostTerminal {
 
 bool NcursesTerminal::initialise() {
     choose_utf8_locale();
+    TerminalProbe probe = probe_terminal(terminal_fd());
+    if (!probe.usable) {
+        return false;
+    }
+    remember_terminal(terminal_fd(), probe.leave_bytes.data(), probe.leave_bytes.size());
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         return false;
@@ -167,6 +217,7 @@ void NcursesTerminal::start() {
         clearok(curscr, TRUE);
     }
     active_ = true;
+    set_screen_active(true);
     shadow_valid_ = false;
     cursor_visibility_ = -1;
     present();
@@ -178,6 +229,7 @@ void NcursesTerminal::suspend() {
     }
     set_cursor_visibility(1);
     endwin();
+    set_screen_active(false);
     active_ = false;
 }
 
@@ -188,15 +240,25 @@ bool NcursesTerminal::too_small() const {
     return rows < TEXT_ROWS || columns < TEXT_COLUMNS;
 }
 
+// The sizes needed and found, and the way out, word-wrapped into what the terminal has.
 void NcursesTerminal::show_too_small() {
     if (!showing_too_small_) {
         int rows = 0;
         int columns = 0;
         getmaxyx(stdscr, rows, columns);
-        (void)rows;
-        wattrset(stdscr, A_NORMAL);
+        CellStyle plain = style_for_attribute(PLAIN_ATTRIBUTE, depth_);
+        wattr_set(stdscr, curses_attributes(plain), static_cast<short>(plain.pair), nullptr);
         erase();
-        mvaddnstr(0, 0, TOO_SMALL, columns);
+        std::string found =
+            "This one has " + std::to_string(columns) + " x " + std::to_string(rows) + ".";
+        int row = 0;
+        for (const char* text : {TOO_SMALL, found.c_str(), TOO_SMALL_WAY_OUT}) {
+            for (const std::string& line : wrapped(text, columns)) {
+                if (row < rows) {
+                    mvaddstr(row++, 0, line.c_str());
+                }
+            }
+        }
         set_cursor_visibility(0);
         showing_too_small_ = true;
         shadow_valid_ = false;
@@ -269,13 +331,23 @@ void NcursesTerminal::present() {
     refresh();
 }
 
+// While the screen cannot be shown, Esc and Ctrl-C are the way out and other keys are dropped.
+void NcursesTerminal::take_key_too_small(const DecodedKey& key) {
+    bool esc = key.kind == DecodedKey::BYTES && key.count == 1 && key.bytes[0] == BYTE_ESC;
+    if ((esc || key.kind == DecodedKey::BREAK) && system_ != nullptr) {
+        system_->request_quit();
+    }
+}
+
 void NcursesTerminal::take_key(int result, wint_t code) {
     DecodedKey key = decode_terminal_key(result == KEY_CODE_YES, static_cast<uint32_t>(code));
+    if (key.kind != DecodedKey::RESIZE && too_small()) {
+        take_key_too_small(key);
+        return;
+    }
     switch (key.kind) {
         case DecodedKey::BYTES:
-            if (!too_small()) {
-                pending_.insert(pending_.end(), key.bytes, key.bytes + key.count);
-            }
+            pending_.insert(pending_.end(), key.bytes, key.bytes + key.count);
             break;
         case DecodedKey::BREAK:
             if (system_ != nullptr) {
@@ -301,12 +373,16 @@ void NcursesTerminal::lost_terminal() {
     std::exit(1);
 }
 
+// A pending stop reads as Esc at every poll; the bytes of a key already begun come first.
 bool NcursesTerminal::key_waiting() {
     if (!active_) {
-        return !pending_.empty();
+        return !pending_.empty() || stop_requested();
     }
     if (std::chrono::steady_clock::now() - last_present_ >= POLL_REDRAW_INTERVAL) {
         present();
+    }
+    if (stop_requested()) {
+        return true;
     }
     while (pending_.empty()) {
         wint_t code = 0;
@@ -320,22 +396,43 @@ bool NcursesTerminal::key_waiting() {
     return !pending_.empty();
 }
 
+// Waits for a byte from the terminal, a stop or a signal (a resize among them); true when the
+// terminal has something to read or reports that it has gone.
+bool NcursesTerminal::wait_for_input() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {stop_wake_fd(), POLLIN, 0}};
+    if (poll(fds, fds[1].fd >= 0 ? 2 : 1, -1) <= 0) {
+        return false;
+    }
+    return fds[0].revents != 0;
+}
+
 uint8_t NcursesTerminal::read_key_byte() {
+    if (pending_.empty() && stop_requested()) {
+        return BYTE_ESC;
+    }
     if (!active_) {
         start();
     }
     int failures = 0;
+    bool terminal_answered = false;
     while (pending_.empty()) {
+        if (stop_requested()) {
+            return BYTE_ESC;
+        }
         present();
         wint_t code = 0;
-        timeout(-1);
+        timeout(0);
         int result = get_wch(&code);
         if (result != ERR) {
             failures = 0;
             take_key(result, code);
-        } else if (++failures >= LOST_TERMINAL_FAILURES) {
+            continue;
+        }
+        // Readable, and yet nothing to read, time after time: the terminal has gone.
+        if (terminal_answered && ++failures >= LOST_TERMINAL_FAILURES) {
             lost_terminal();
         }
+        terminal_answered = wait_for_input();
     }
     uint8_t b = pending_.front();
     pending_.pop_front();

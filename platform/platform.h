@@ -7,6 +7,13 @@
 // Services that behave alike on both sides (the text pages, the BIOS video state, the
 // conventional arena, the emulated EMS and XMS managers) are plain code in this folder and
 // are reached through the same object.
+//
+// Threads: every service is for the program's main thread. The host's signal handlers call
+// none of them: a stop signal only records itself and wakes the keyboard (see
+// System::stop_requested), a crash restores the terminal and removes the temporary files with
+// async-signal-safe calls of the host layer's own. The one program callback that a signal
+// handler may run is the keyboard-break handler (set_break_handler), for a SIGINT: it may only
+// read and write plain memory.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +73,9 @@ class DosFiles {
 
     // INT 21h 3Ch: create or truncate, normal attribute. Returns the handle, 0 on failure.
     virtual uint16_t create_file(const char* path) = 0;
-    // As create_file, but a symbolic link at the path is never followed (the call fails).
+    // As create_file, but a symbolic link at the path is never followed (the call fails). The
+    // file is a temporary copy: if the process ends at once (a crash) before the file has been
+    // deleted or put in place with replace_file, the host removes it.
     virtual uint16_t create_file_no_follow(const char* path) = 0;
     // INT 21h 3Dh with the access mode. Returns the handle, 0 on failure.
     virtual uint16_t open_file(const char* path, uint8_t mode) = 0;
@@ -215,6 +224,18 @@ class System {
     virtual void write_stdout(const char* bytes, size_t count) = 0;
     // Installs the keyboard-break handler: called for Ctrl-C; returns true to resume.
     virtual void set_break_handler(std::function<bool()> handler) = 0;
+    // From this call on, SIGTERM, SIGHUP and SIGQUIT ask the program to stop instead of ending
+    // it at once (until then they end it after the terminal has been restored and the
+    // temporary files removed).
+    virtual void catch_stop_signals() {}
+    // A request to stop the work and leave the program without questions: a caught stop
+    // signal, or Esc or Ctrl-C on a terminal too small to show the screen. While one is
+    // pending the keyboard reports Esc to every poll and every read, so that the work ends at
+    // its next poll as Esc would end it, and pauses end early.
+    virtual bool stop_requested() { return false; }
+    // The status to end the program with after a stop: 128 + the signal number, or 0 when
+    // the user quit.
+    virtual int stop_exit_status() { return 0; }
     // Ends the process.
     [[noreturn]] virtual void exit_program(int status) = 0;
 };

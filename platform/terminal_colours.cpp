@@ -61,7 +61,9 @@ CellStyle style_for_attribute(uint8_t attribute, ColourDepth depth) {
     }
     s.bold = (foreground & 0x08) != 0;
     s.pair = background * 8 + (foreground & 0x07);
-    s.invisible = s.pair == 0;  // black on black: pair 0 is the terminal's own default
+    // Pair 0 is black on black (the terminal is told so): plain black on black cannot be
+    // seen, dark grey (08h) is bold black, which terminals show as their bright black.
+    s.invisible = s.pair == 0 && !s.bold;
     return s;
 }
 

@@ -7,7 +7,7 @@ namespace pxr {
 
 enum class ColourDepth {
     MONOCHROME,  // no colours, or a monochrome adapter (mode 7): attributes become styles
-    EIGHT,       // 8 colours, 64 pairs: bright foregrounds in bold
+    EIGHT,       // 8 colours, 64 pairs: bright foregrounds in bold; pair 0 black on black
     SIXTEEN,     // 16 colours, 128 pairs
 };
 

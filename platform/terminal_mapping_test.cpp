@@ -86,6 +86,11 @@ TEST(TerminalColours, AttributesAsPairsAndStyles) {
     EXPECT_TRUE(yellow_on_blue.bold);
     EXPECT_LT(yellow_on_blue.pair, colour_pair_limit(ColourDepth::EIGHT));
     EXPECT_TRUE(style_for_attribute(0x00, ColourDepth::EIGHT).invisible);
+    // Dark grey on black, a colour the installer's editor can set, is bold black.
+    CellStyle dark_grey = style_for_attribute(0x08, ColourDepth::EIGHT);
+    EXPECT_FALSE(dark_grey.invisible);
+    EXPECT_TRUE(dark_grey.bold);
+    EXPECT_EQ(dark_grey.pair, 0);
 
     // Monochrome: the adapter's underline, bright, reverse and blank attributes.
     EXPECT_TRUE(style_for_attribute(0x70, ColourDepth::MONOCHROME).reverse);

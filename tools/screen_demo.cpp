@@ -1,6 +1,6 @@
-// Shows the text screen on the terminal: a centred box, a status text on row 22 and a
-// progress bar drawn through the built-in screen driver, then the code of every key pressed
-// (Esc twice ends). Ctrl-C is shown as a keyboard break and the program goes on; "w" counts
+// Shows the text screen on the terminal: a centred box, a status text on row 22, a progress
+// bar drawn through the built-in screen driver and a line in dark grey, then the code of every key
+// pressed (Esc twice ends). Ctrl-C is shown as a keyboard break and the program goes on; "w" counts
 // down on the status row with pauses between the steps.
 #include <cstdio>
 #include <cstring>
@@ -24,6 +24,7 @@ constexpr int KEY_ROW = 23;
 constexpr int HISTORY_ROW = 24;
 constexpr int BREAK_ROW = 20;
 constexpr size_t HISTORY_KEYS = 12;
+constexpr uint8_t DARK_GREY = 0x08;
 
 bool load_driver() {
     std::vector<uint8_t> image = pxr::build_module_image("SCRD", 5);
@@ -50,6 +51,7 @@ void draw_screen() {
     pxr::clear_screen(pxr::screen_address, c.normal_colour);
     pxr::put_text(pxr::screen_address, "Pixorel screen demo - press keys, Esc twice to end", 1, 0,
                   c.bright_colour);
+    pxr::put_text(pxr::screen_address, "Dark grey on black", 1, 2, DARK_GREY);
     pxr::draw_message_box(39);
     pxr::show_progress(500, 1000);
     pxr::show_status(18, "DEMO.GIF");

@@ -28,11 +28,22 @@ void ScriptedKeyboard::push_text(const std::string& text) {
     }
 }
 
+namespace {
+
+bool stop_pending() {
+    return platform().system != nullptr && platform().system->stop_requested();
+}
+
+}  // namespace
+
 bool ScriptedKeyboard::key_waiting() {
-    return !bytes_.empty();
+    return !bytes_.empty() || stop_pending();
 }
 
 uint8_t ScriptedKeyboard::read_key_byte() {
+    if (stop_pending()) {
+        return 0x1B;
+    }
     if (bytes_.empty()) {
         ++overruns_;
         return 0x1B;

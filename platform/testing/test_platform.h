@@ -20,7 +20,8 @@
 namespace pxr {
 
 // Keys from a script. When the script is exhausted, read_key_byte() answers Esc (and counts
-// an overrun), so that a test that forgot a key ends instead of hanging.
+// an overrun), so that a test that forgot a key ends instead of hanging. While the installed
+// System has a stop pending, every poll and read is Esc, as on the host.
 class ScriptedKeyboard : public Keyboard {
   public:
     void push_key(uint16_t code);             // a BIOS key code (0x3B00 for F1, 'a', ...)
@@ -112,8 +113,14 @@ class TestSystem : public System {
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
     void set_break_handler(std::function<bool()> handler) override;
+    void catch_stop_signals() override { catching_stops = true; }
+    bool stop_requested() override { return stop_status >= 0; }
+    int stop_exit_status() override { return stop_status >= 0 ? stop_status : 0; }
     [[noreturn]] void exit_program(int status) override;
 
+    // A test sets stop_status to what a caught stop signal would record (128 + its number).
+    bool catching_stops = false;
+    int stop_status = -1;
     std::map<std::string, std::string> env;
     uint64_t available_memory_bytes = 0;  // 0: the host cannot tell
     std::vector<std::string> programs_run;

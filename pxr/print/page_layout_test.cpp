@@ -311,6 +311,17 @@ TEST_F(PageTest, APortThatFailsEndsThePictureAtOnceAndThePageWithoutCountdown) {
     EXPECT_EQ(bench_->printed().size(), 500u);
 }
 
+// A stop signal reads as Esc at every poll; at a busy printer it abandons the picture as one
+// Esc does, and the rest of the picture still gets the printer's time to take it.
+TEST_F(PageTest, AStopAtABusyPrinterWaitsAsOneEscDoes) {
+    bench_->tp.printer.set_busy(true);
+    bench_->tp.system.stop_status = 128 + 15;
+    EXPECT_EQ(print(576, 720), RESULT_ABORTED);
+    EXPECT_TRUE(printer_given_up);
+    EXPECT_GE(bench_->tp.system.slept_ms, 5000u);
+    bench_->tp.system.stop_status = -1;
+}
+
 TEST_F(PageTest, DetailedLabelsNameSizeColoursVolumeAndDirectory) {
     if (!bench_->resources_ready()) {
         GTEST_SKIP() << "file layer not available";

@@ -56,7 +56,8 @@ bool wait_for_port(bool flushing) {
         }
         bool esc = escape_pressed();
         if (printer_aborted) {
-            if (esc || ++polls > FINISH_POLLS) {
+            // A stop request reads as Esc at every poll: for it only the time limit counts.
+            if ((esc && !stop_requested()) || ++polls > FINISH_POLLS) {
                 printer_given_up = true;
                 break;
             }

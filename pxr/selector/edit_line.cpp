@@ -166,6 +166,10 @@ int edit_line(int maximum, const char* initial_keys, char* result) {
         if (key != KEY_ENTER) {
             act_on_key(e, key);
         }
+        if (stop_requested()) {
+            erase_all(e);  // asked to leave: as Esc then Enter, the edit gives nothing
+            key = KEY_ENTER;
+        }
     }
     std::memcpy(result, work, static_cast<size_t>(e.length) + 1);
     far_free(work);

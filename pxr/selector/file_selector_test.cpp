@@ -219,6 +219,31 @@ TEST_F(SelectorTest, StopEndsTheWalkOverTaggedFiles) {
     EXPECT_EQ(key_calls()[1].name, "B.GIF");
 }
 
+// A stop signal while the print job runs: the job stops as at Esc; the selector then ends the
+// run with its run-start call and leaves without the exit question.
+TEST_F(SelectorTest, AStopDuringARunEndsTheRunAndLeavesWithoutTheQuestion) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.GIF", "b");
+    keyboard_.hooks[1] = [this] { tp_.system.stop_status = 128 + 15; };
+    results = {ACTION_STOP | ACTION_ERROR};  // what the print job answers to the Esc
+    run({'A', KEY_F1});
+    ASSERT_EQ(key_calls().size(), 1u);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().key, 0) << "the run was not ended";
+    EXPECT_EQ(keyboard_.next, 2u) << "the exit question was asked";
+    EXPECT_EQ(keyboard_.reads_after_stop, 1);  // the "All done" box
+}
+
+// A stop while a new name is typed: the edit gives nothing, so nothing is renamed.
+TEST_F(SelectorTest, AStopDuringARenameRenamesNothing) {
+    tp_.write_host_file("A.GIF", "a");
+    keyboard_.hooks[1] = [this] { tp_.system.stop_status = 128 + 1; };
+    run({'R', 'B'});
+    EXPECT_EQ(tp_.read_host_file("A.GIF"), "a");
+    EXPECT_TRUE(tp_.read_host_file("B.GIF").empty());
+    EXPECT_EQ(keyboard_.next, 2u);
+}
+
 struct ResultCase {
     std::vector<uint16_t> results;
     bool all_done_box;

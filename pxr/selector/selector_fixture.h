@@ -23,10 +23,14 @@ struct KeyScriptOverrun {};
 
 using ScreenShot = std::array<uint8_t, 4000>;
 
+// While the platform has a stop pending, every poll and read is Esc, as on the host; a program
+// that keeps reading then is stopped with KeyScriptOverrun.
 class PhotoKeyboard : public Keyboard {
   public:
-    bool key_waiting() override { return false; }
+    bool key_waiting() override { return platform().system->stop_requested(); }
     uint8_t read_key_byte() override;
+
+    int reads_after_stop = 0;
 
     std::vector<uint16_t> keys;
     size_t next = 0;
@@ -118,6 +122,12 @@ inline uint8_t PhotoKeyboard::read_key_byte() {
     if (second_byte_) {
         second_byte_ = false;
         return scan_code_;
+    }
+    if (platform().system->stop_requested()) {
+        if (++reads_after_stop > 20) {
+            throw KeyScriptOverrun{};
+        }
+        return KEY_ESC;
     }
     ScreenShot s;
     const BiosVideo& video = *platform().video;

@@ -67,11 +67,21 @@ void enter_directory(SelectorState& s) {
     }
 }
 
+void leave_selector(SelectorState& s) {
+    s.running = false;
+    s.rescan = false;
+}
+
+// Asked to stop (a stop signal, or a quit where the screen cannot be shown), the program
+// leaves without the question.
 void ask_exit(SelectorState& s) {
+    if (stop_requested()) {
+        leave_selector(s);
+        return;
+    }
     draw_message_box(5);
     if (upper(read_key()) == 'Y') {
-        s.running = false;
-        s.rescan = false;
+        leave_selector(s);
     } else {
         s.redraw = true;
     }
@@ -201,8 +211,12 @@ void hand_key_to_action(SelectorState& s, uint16_t key) {
 void key_loop_pass(SelectorState& s) {
     const ConfigBlock& cfg = config();
     if (s.redraw) {
-        draw_page(s);
+        draw_page(s);  // its run-start call also ends the print run that a stop cut short
         s.redraw = false;
+    }
+    if (stop_requested()) {
+        leave_selector(s);
+        return;
     }
     draw_entry(screen_address, s.list, highlighted_index(s), cfg.inverse_colour);
     hide_cursor();

@@ -90,6 +90,8 @@ void show_cursor() {
 
 int pxr_main(int argc, char** argv) {
     platform().system->set_break_handler(break_handler);
+    // A stop signal ends the work as Esc would and then leaves by the normal way below.
+    platform().system->catch_stop_signals();
     apply_command_line(argc, argv);
     if (!load_resources()) {
         startup_failure("PXR.RES");
@@ -111,7 +113,7 @@ int pxr_main(int argc, char** argv) {
     build_pattern_list();
     run_file_selector(pattern_list, file_action);
     exit_screen();
-    end_program(0);
+    end_program(stop_requested() ? platform().system->stop_exit_status() : 0);
 }
 
 void exit_screen() {

@@ -26,10 +26,21 @@ using testing::text_resource;
 
 // Keys for the file selector, which flushes waiting keys before each scan: this keyboard never
 // reports a key as waiting, and ends the program with status 99 when the script runs out.
+// With stop_at_end, a stop signal arrives instead when the script runs out, and from then on
+// every key is Esc, as on the host.
 class KeyScript : public Keyboard {
   public:
-    bool key_waiting() override { return false; }
+    bool key_waiting() override { return stopped(); }
     uint8_t read_key_byte() override {
+        if (bytes.empty() && stop_at_end != nullptr) {
+            stop_at_end->stop_status = 128 + 15;
+        }
+        if (stopped()) {
+            if (++reads_after_stop > 10) {
+                throw ProgramExit{98};  // the program did not leave
+            }
+            return KEY_ESC;
+        }
         if (bytes.empty()) {
             throw ProgramExit{99};
         }
@@ -45,7 +56,10 @@ class KeyScript : public Keyboard {
             bytes.push_back(static_cast<uint8_t>(key));
         }
     }
+    bool stopped() const { return stop_at_end != nullptr && stop_at_end->stop_requested(); }
     std::deque<uint8_t> bytes;
+    TestSystem* stop_at_end = nullptr;
+    int reads_after_stop = 0;
 };
 
 class DriverTest : public ::testing::Test {
@@ -161,6 +175,28 @@ TEST_F(DriverTest, NormalRunLeavesThroughTheExitScreen) {
     EXPECT_EQ(tp.display.attribute(0, 0), 0x0F);
     EXPECT_EQ(tp.display.attribute(79, 24), 0x0F);
     EXPECT_NE(tp.system.stdout_text.find(message_text(34)), std::string::npos);
+}
+
+// A stop signal while the selector waits for a key: the program leaves at once, without the
+// exit question, through the exit screen, back in the start directory, with 128 + the signal.
+TEST_F(DriverTest, AStopLeavesThroughTheExitScreenWithTheSignalsStatus) {
+    write_res({init_resource(), screen_resource(), format_resource(0, "GIF")});
+    tp.write_host_file("IMAGES/A.GIF", "x");
+    tp.files->change_directory("\\IMAGES");
+    std::strcpy(config().program_path, "C:\\");
+    keys.push(KEY_DOWN);
+    keys.push(KEY_ENTER);  // into nothing: A.GIF is a file
+    keys.stop_at_end = &tp.system;
+    EXPECT_EQ(run(), 143);
+    EXPECT_TRUE(tp.system.catching_stops);
+    EXPECT_EQ(keys.reads_after_stop, 1);  // the Esc that the stop made; no answer asked for
+    EXPECT_EQ(resource_handle, 0);
+    EXPECT_FALSE(tp.display.active());
+    EXPECT_TRUE(tp.video.cursor_visible());
+    EXPECT_NE(tp.system.stdout_text.find(message_text(34)), std::string::npos);
+    std::string directory;
+    ASSERT_TRUE(tp.files->current_directory(2, &directory));
+    EXPECT_EQ(directory, "IMAGES");
 }
 
 TEST_F(DriverTest, StartDirectoryTextIsUsedAndTheUserComesBack) {

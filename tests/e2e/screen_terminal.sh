@@ -11,13 +11,17 @@ E2E_NAME=screen E2E_TARGET=demo
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 
-start_demo() {  # environment assignments for the demo
+# start_in ROWS PROGRAM ENV...: PROGRAM in an 80 x ROWS terminal with the environment given.
+start_in() {
+    local rows="$1" program="$2"
+    shift 2
     tmx kill-session -t demo 2>/dev/null || true
     rm -f "$work/status"
-    tmx new-session -d -s demo -x 80 -y 25 \
-        "env $* '$demo'; echo \$? > '$work/status'; sleep 30"
+    tmx new-session -d -s demo -x 80 -y "$rows" -c "$work" \
+        "env $* '$program'; echo \$? > '$work/status'; sleep 30"
     tmx set-option -t demo status off >/dev/null
 }
+start_demo() { start_in 25 "$demo" "$@"; }  # environment assignments for the demo
 
 wait_exit() {
     for _ in $(seq 50); do
@@ -84,6 +88,59 @@ tmx send-keys -t demo F2
 expect_screen "Key 0x3C00"
 tmx send-keys -t demo Escape Escape
 wait_exit || fail "mono demo did not end"
+
+# ---------------------------------------------------------------- 8 colours: dark grey shows
+start_demo TERM=xterm LANG=C.UTF-8
+expect_screen "Pixorel screen demo"
+[ "$(cells 2 1 18)" = "Dark grey on black" ] || fail "dark grey blanked on 8 colours: '$(row 2)'"
+tmx send-keys -t demo Escape Escape
+wait_exit || fail "8-colour demo did not end"
+
+# ---------------------------------------------------------------- terminals that cannot
+start_demo TERM=dumb
+wait_exit || fail "TERM=dumb: the demo did not end"
+expect_screen "Pixorel cannot use this terminal (check TERM)"
+[ "$(cat "$work/status")" = 1 ] || fail "TERM=dumb: status $(cat "$work/status")"
+
+# An 80 x 24 terminal: PXR says what it needs and that Esc (or Ctrl-C) quits, and they do.
+cp "$build/PXR" "$build/PXR.RES" "$work/"
+for key in Escape C-c; do
+    start_in 24 ./PXR TERM=xterm-256color
+    expect_screen "Pixorel needs a terminal of at least 80 x 25 characters."
+    expect_screen "This one has 80 x 24."
+    expect_screen "Make it larger, or press Esc (or Ctrl-C) to quit."
+    tmx send-keys -t demo "$key"
+    wait_exit || fail "80 x 24: $key did not end PXR"
+    [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "80 x 24, $key: status $(cat "$work/status")"
+done
+# Made large enough, the selector appears and works as usual.
+start_in 24 ./PXR TERM=xterm-256color
+expect_screen "This one has 80 x 24."
+tmx resize-window -t demo -x 80 -y 25
+expect_screen "[ Page 1 of 1 ]"
+tmx send-keys -t demo Escape
+expect_screen "Hit Y to exit"
+tmx send-keys -t demo y
+wait_exit || fail "PXR did not end after Esc Y"
+
+# The installer does not catch stop signals: SIGTERM ends it as before, with the terminal
+# given back (normal screen, visible cursor, echo and canonical mode) and PXR untouched.
+cp "$build/PXRINSTL" "$work/"
+before="$(md5sum < "$work/PXR")"
+tmx kill-session -t demo 2>/dev/null || true
+rm -f "$work/status" "$work/stty"
+tmx new-session -d -s demo -x 80 -y 25 -c "$work" \
+    "env TERM=xterm-256color ./PXRINSTL; echo \$? > '$work/status'; stty -a > '$work/stty'; sleep 30"
+expect_screen "PXR installer version"
+pkill -TERM -x PXRINSTL -P "$(tmx display -p -t demo '#{pane_pid}')"
+wait_exit || fail "PXRINSTL did not end on SIGTERM"
+[ "$(cat "$work/status")" = 143 ] || fail "PXRINSTL on SIGTERM: status $(cat "$work/status")"
+sleep 0.2
+grep -Eq '(^| )icanon( |;|$)' "$work/stty" && grep -Eq '(^| )echo( |;|$)' "$work/stty" ||
+    fail "PXRINSTL left the terminal in raw mode"
+[ "$(tmx display -p -t demo '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
+    fail "PXRINSTL left the full screen or a hidden cursor"
+[ "$(md5sum < "$work/PXR")" = "$before" ] || fail "PXRINSTL changed PXR on SIGTERM"
 
 if [ "$failures" -ne 0 ]; then
     echo "--- last screen"
