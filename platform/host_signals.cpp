@@ -19,6 +19,7 @@ constexpr int NO_STOP = -1;
 constexpr size_t ALTERNATE_STACK_BYTES = size_t{64} * 1024;
 
 std::atomic<int> stop_status{NO_STOP};
+bool ignored_from_start[NSIG] = {};  // nohup's SIGHUP, for one: left ignored
 int wake_pipe[2] = {-1, -1};
 struct sigaction previous_action[NSIG];
 alignas(16) char alternate_stack[ALTERNATE_STACK_BYTES];
@@ -78,12 +79,20 @@ void install_signal_handlers() {
         set_handler(sig, on_ending_signal, &previous_action[sig]);
     }
     for (int sig : STOP_SIGNALS) {
-        set_handler(sig, on_ending_signal, &previous_action[sig]);
+        struct sigaction current {};
+        sigaction(sig, nullptr, &current);
+        ignored_from_start[sig] = current.sa_handler == SIG_IGN;
+        if (!ignored_from_start[sig]) {
+            set_handler(sig, on_ending_signal, &previous_action[sig]);
+        }
     }
 }
 
 void catch_stop_signals() {
     for (int sig : STOP_SIGNALS) {
+        if (ignored_from_start[sig]) {
+            continue;
+        }
         struct sigaction sa {};
         sa.sa_handler = on_stop_signal;
         sa.sa_flags = SA_RESTART;  // file transfers go on; the waits poll and see the stop

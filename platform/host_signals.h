@@ -1,7 +1,8 @@
 // Signals on the host. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) restores the terminal
 // and removes the temporary files before the process dies as it would have. SIGTERM, SIGHUP
 // and SIGQUIT do the same until catch_stop_signals(); from then on they record a stop request
-// (the first one counts) and wake whoever waits on stop_wake_fd().
+// (the first one counts) and wake whoever waits on stop_wake_fd(). A stop signal that was
+// ignored when the program started (nohup) stays ignored.
 //
 // All of this is for the main thread; the handlers themselves make only async-signal-safe
 // calls.

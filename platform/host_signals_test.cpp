@@ -102,6 +102,20 @@ TEST(HostSignalsDeathTest, ACaughtStopIsRecordedWakesAndCutsPausesShort) {
     fs::remove(path);
 }
 
+// In the child: true when a hang-up ignored from the start (nohup) stays ignored.
+bool ignored_hang_up_stays_ignored() {
+    signal(SIGHUP, SIG_IGN);
+    install_signal_handlers();
+    catch_stop_signals();
+    raise(SIGHUP);
+    return !stop_pending();
+}
+
+TEST(HostSignalsDeathTest, AHangUpIgnoredFromTheStartStaysIgnored) {
+    EXPECT_EXIT(std::exit(ignored_hang_up_stays_ignored() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+}
+
 TEST(HostEmergency, RestoresTheTerminalOnlyWhileTheScreenIsShown) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -17,7 +17,8 @@ void reset_signals() {
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig) {
-        sigaction(sig, &default_action, nullptr);  // SIGKILL, SIGSTOP and the C library's own fail
+        // SIGKILL, SIGSTOP and the C library's own two (32, 33) cannot be set: they fail.
+        sigaction(sig, &default_action, nullptr);
     }
     sigset_t none;
     sigemptyset(&none);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,14 @@ TEST_F(HostSystemRunProgram, TheShellGetsDefaultSignalsAndAnEmptyMask) {
     ASSERT_TRUE(started);
     EXPECT_EQ(read("yes.txt"), "y\n");
     EXPECT_EQ(read("yes.err"), "");  // no "Broken pipe"
-    EXPECT_EQ(read("signals.txt"), "SigBlk: 0000000000000000\nSigIgn: 0000000000000000\n");
+    std::istringstream signals(read("signals.txt"));
+    std::string name;
+    uint64_t blocked_bits = 1;
+    uint64_t ignored_bits = 1;
+    signals >> name >> std::hex >> blocked_bits >> name >> ignored_bits;
+    EXPECT_EQ(blocked_bits, 0u);
+    // Signals 1 to 31; the C library's own (32, 33) keep what this process was started with.
+    EXPECT_EQ(ignored_bits & 0x7FFFFFFFu, 0u) << std::hex << ignored_bits;
 }
 
 TEST_F(HostSystemRunProgram, AFailedStartIsNotTheShellsOwnStatus) {
