@@ -4,8 +4,11 @@
 //
 //   mkpiece_font [--font FILE.pcf.gz] DIR
 //
-// The glyphs come from an X11 bitmap font in PCF form (by default the 18-point sans-serif of
-// the 100-dpi X fonts, 25 pixels high: about 6 points when its pixels are 300-dpi dots).
+// The glyphs come from an X11 bitmap font in PCF form (by default the 12-point sans-serif of
+// the 100-dpi X fonts, 17 pixels high: about 4 points when its pixels are 300-dpi dots). Its
+// capitals, 12 dots high, leave the first label line, whose baseline is 20 dots under the
+// frame, 6 dots clear of the frame's bottom rule, as the PostScript labels are; its
+// descenders stay above the next row of frames under the second line.
 // The downloaded font carries a name of our own. The space is left out: the pitch in the
 // descriptor advances over it.
 #include <zlib.h>
@@ -22,8 +25,8 @@
 
 namespace {
 
-constexpr const char* DEFAULT_FONT = "/usr/share/fonts/X11/100dpi/helvR18-ISO8859-1.pcf.gz";
-constexpr const char* FONT_NAME = "PixorelLabel6pt";  // at most 16 characters
+constexpr const char* DEFAULT_FONT = "/usr/share/fonts/X11/100dpi/helvR12-ISO8859-1.pcf.gz";
+constexpr const char* FONT_NAME = "PixorelLabel4pt";  // at most 16 characters
 constexpr uint16_t SYMBOL_SET_LATIN1 = 14;            // "0N": 0 * 32 + 'N' - 64
 
 // ---------------------------------------------------------------- reading PCF
@@ -254,7 +257,7 @@ bool printable(int code) {
     return (code > 32 && code < 127) || (code >= 160 && code <= 255);
 }
 
-// The cell encloses every glyph sent; the height is the design size (25 dots, 6 points).
+// The cell encloses every glyph sent; the height is the design size (17 dots, 4 points).
 std::vector<uint8_t> font_descriptor(const BitmapFont& font) {
     int space = font.glyphs.count(' ') ? font.glyphs.at(' ').advance : font.ascent / 3;
     int cell_width = 0, cell_ascent = 0, cell_descent = 0, first = 255, last = 0;

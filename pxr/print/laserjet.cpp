@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/startup/config_block.h"
@@ -34,7 +35,26 @@ void rule(unsigned x, unsigned y, unsigned width, unsigned height) {
     printer_put_string("\x1b*c2P");
 }
 
+// A printer reset brings back the printer's own paper, so the page size is chosen again at
+// the start of every page: the first of a job (printer_job_bytes is 0) and every one after a
+// reset.
+bool page_size_chosen = false;
+
+void choose_page_size() {
+    if (printer_job_bytes == 0) {
+        page_size_chosen = false;
+    }
+    if (!page_size_chosen) {
+        printer_put_string(laserjet_page_size_command(page_paper));
+        page_size_chosen = true;
+    }
+}
+
 }  // namespace
+
+const char* laserjet_page_size_command(uint16_t paper) {
+    return paper == PAPER_A4 ? "\x1b&l26A" : "\x1b&l2A";
+}
 
 void download_fonts() {
     if (config().printer_type == PRINTER_POSTSCRIPT) {
@@ -50,6 +70,7 @@ void download_fonts() {
     }
     printer_aborted = false;
     show_status_text(message_text(49));
+    choose_page_size();
     printer_put_string("\x1b*c0F");
     printer_put_string("\x1b*c8D");
     printer_put_bytes(font, entry.size);
@@ -58,6 +79,7 @@ void download_fonts() {
 }
 
 void laserjet_begin_picture(uint16_t x, uint16_t y) {
+    choose_page_size();
     printer_put_string("\x1b*t300R");
     put_number_command("\x1b*p%uX", x);
     put_number_command("\x1b*p%uY", y);
@@ -113,14 +135,15 @@ void laserjet_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
 void laserjet_end_page(uint16_t page) {
     if (config().page_numbers == 1) {
         printer_put_string("\x1b&l0O\x1b(8X");
-        move_to(2325, 3085);
+        move_to(page_number_x, page_number_y);
         put_number_command("P%u", page);
-        move_to(2327, 3085);
+        move_to(page_number_x + 2u, page_number_y);
         put_number_command("P%u", page);
     }
     printer_put_string(
         "\x1b"
         "E");
+    page_size_chosen = false;
 }
 
 }  // namespace pxr

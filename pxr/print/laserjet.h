@@ -10,6 +10,9 @@ namespace pxr {
 
 constexpr uint16_t LABEL_FONT_ID = 8;
 
+// The command that chooses the sheet: Letter or A4. Every page of a job begins with it.
+const char* laserjet_page_size_command(uint16_t paper);
+
 // Sends LJFT resource 1 as soft font 8, made permanent; nothing for PostScript printers or
 // when the resource is missing.
 void download_fonts();

@@ -79,7 +79,37 @@ TEST(LaserJetTest, FontDownloadSendsTheResourceBetweenNumberAndPermanentCommands
         GTEST_SKIP() << "resource file access not available";
     }
     download_fonts();
-    EXPECT_EQ(bench.printed(), esc("~*c0F~*c8D") + std::string("font\0bytes", 10) + esc("~*c5F"));
+    EXPECT_EQ(bench.printed(),
+              esc("~&l2A~*c0F~*c8D") + std::string("font\0bytes", 10) + esc("~*c5F"));
+}
+
+// A reset brings back the printer's own paper, so every page of a job, the first one before
+// the font download, begins by choosing its sheet.
+TEST(LaserJetTest, EveryPageBeginsByChoosingItsPaper) {
+    const std::pair<uint16_t, std::string> papers[] = {{PAPER_LETTER, esc("~&l2A")},
+                                                       {PAPER_A4, esc("~&l26A")}};
+    for (const auto& [paper, command] : papers) {
+        PrintBench bench({{"LJFT", 1, "font"}});
+        bench.tp.paper.size = paper;
+        set_frame_size();
+        download_fonts();
+        laserjet_begin_picture(5, 5);
+        laserjet_end_raster();
+        laserjet_begin_picture(599, 5);
+        laserjet_end_raster();
+        laserjet_end_page(1);
+        laserjet_begin_picture(5, 5);
+        laserjet_end_raster();
+        laserjet_end_page(2);
+        const std::string picture = esc("~*t300R~*p5X~*p5Y~*r1A~*rB");
+        EXPECT_EQ(bench.printed(), command + esc("~*c0F~*c8D") + "font" + esc("~*c5F") + picture +
+                                       esc("~*t300R~*p599X~*p5Y~*r1A~*rB") + esc("~E") + command +
+                                       picture + esc("~E"));
+        printer_end_job();
+        size_t before = bench.printed().size();
+        laserjet_begin_picture(5, 5);  // a new job without a font: its first picture chooses
+        EXPECT_EQ(bench.printed().substr(before), command + esc("~*t300R~*p5X~*p5Y~*r1A"));
+    }
 }
 
 TEST(LaserJetTest, FontDownloadSendsNothingWithoutTheFontOrForPostScript) {

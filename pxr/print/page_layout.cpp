@@ -21,6 +21,8 @@ uint16_t frame_width = 576, frame_height = 720;
 uint16_t frames_per_page = 0;
 uint16_t frame_positions[MAX_FRAMES][2] = {};
 uint16_t page_number = 0, images_printed = 0, frame_index = 0, page_has_content = 0;
+uint16_t page_paper = PAPER_LETTER;
+uint16_t page_number_x = 0, page_number_y = 0;
 
 namespace {
 
@@ -89,31 +91,6 @@ bool send_rows(const Picture& pic, uint8_t* white_row, uint16_t* stopped_at) {
     return true;
 }
 
-void add_frame_positions_laserjet(int columns, int rows) {
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            int k = i * columns + j;
-            int x =
-                (frame_width + 18) * j + 5 + (config().orientation == ORIENT_LANDSCAPE ? 412 : 0);
-            frame_positions[k][0] = static_cast<uint16_t>(x);
-            frame_positions[k][1] = static_cast<uint16_t>((frame_height + 52) * i + 5);
-        }
-    }
-}
-
-void add_frame_positions_postscript(int columns, int rows) {
-    double step_x = (frame_width + 24) / DOTS_PER_POINT;
-    double step_y = (frame_height + 60) / DOTS_PER_POINT;
-    double left = config().orientation == ORIENT_LANDSCAPE ? 96.0 : 0.0;
-    for (int i = 0; i < rows; ++i) {
-        for (int j = 0; j < columns; ++j) {
-            int k = i * columns + j;
-            frame_positions[k][0] = static_cast<uint16_t>(step_x * j + 20.0 + left);
-            frame_positions[k][1] = static_cast<uint16_t>(785.0 - step_y * (i + 1));
-        }
-    }
-}
-
 void eject_countdown() {
     uint16_t delay = config().eject_delay;
     scroll_status_area();
@@ -126,34 +103,20 @@ void eject_countdown() {
 }  // namespace
 
 void set_frame_size() {
-    if (config().orientation == ORIENT_LANDSCAPE) {
-        frame_width = 640;
-        frame_height = 480;
-    } else {
-        frame_width = 576;
-        frame_height = 720;
-    }
+    page_paper = paper_size();
+    FrameSize size = frame_size_for(config().orientation, page_paper);
+    frame_width = size.width;
+    frame_height = size.height;
 }
 
 void layout_frames() {
-    int columns, rows;
-    bool postscript = postscript_printer();
-    if (postscript) {
-        columns = 2400 / (frame_width + 24);
-        rows = 3150 / (frame_height + 60);
-    } else {
-        columns = 2400 / (frame_width + 18);
-        rows = 3150 / (frame_height + 52);
-    }
-    while (columns * rows > MAX_FRAMES) {
-        --rows;
-    }
-    frames_per_page = static_cast<uint16_t>(columns * rows);
-    if (postscript) {
-        add_frame_positions_postscript(columns, rows);
-    } else {
-        add_frame_positions_laserjet(columns, rows);
-    }
+    PageGrid grid = page_grid(postscript_printer(), config().orientation, page_paper,
+                              FrameSize{frame_width, frame_height});
+    frames_per_page = static_cast<uint16_t>(grid.columns * grid.rows);
+    std::copy(&grid.positions[0][0], &grid.positions[0][0] + 2 * MAX_FRAMES,
+              &frame_positions[0][0]);
+    page_number_x = grid.page_number_x;
+    page_number_y = grid.page_number_y;
 }
 
 std::string colours_text(uint16_t bits) {
@@ -319,6 +282,11 @@ void end_page(int wait) {
     if (wait == 1 && !printer_given_up) {
         eject_countdown();
     }
+}
+
+void end_job_output() {
+    end_page(0);
+    postscript_end_document();
 }
 
 }  // namespace pxr

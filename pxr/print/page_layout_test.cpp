@@ -59,6 +59,30 @@ TEST(LayoutTest, FourGrids) {
     }
 }
 
+TEST(LayoutTest, OnA4PortraitFramesAreNarrowerAndTheGridsKeepTheirFrameCounts) {
+    struct Case {
+        uint16_t printer, orientation, width, height, frames;
+    };
+    const Case cases[] = {
+        {PRINTER_LASERJET, ORIENT_PORTRAIT, 552, 720, 16},
+        {PRINTER_LASERJET, ORIENT_LANDSCAPE, 640, 480, 15},
+        {PRINTER_POSTSCRIPT, ORIENT_PORTRAIT, 552, 720, 16},
+        {PRINTER_POSTSCRIPT, ORIENT_LANDSCAPE, 640, 480, 15},
+    };
+    for (const auto& c : cases) {
+        PrintBench bench;
+        bench.tp.paper.size = PAPER_A4;
+        config().printer_type = c.printer;
+        config().orientation = c.orientation;
+        set_frame_size();
+        layout_frames();
+        EXPECT_EQ(page_paper, PAPER_A4);
+        EXPECT_EQ(frame_width, c.width);
+        EXPECT_EQ(frame_height, c.height);
+        EXPECT_EQ(frames_per_page, c.frames);
+    }
+}
+
 TEST(LabelTextTest, ColoursByBitsPerPixel) {
     EXPECT_EQ(colours_text(24), "Infinite");
     EXPECT_EQ(colours_text(8), "256");
@@ -140,7 +164,7 @@ class PageTest : public ::testing::Test {
 TEST_F(PageTest, HundredDotPictureIsSentByteForByte) {
     ImageInfo info = one_bit_picture(100, 2, 0);
     ASSERT_EQ(output_picture(info, "NARROW.PBM", 1), RESULT_OK);
-    std::string expected = esc("~*t300R~*p5X~*p5Y~*r1A");
+    std::string expected = esc("~&l2A~*t300R~*p5X~*p5Y~*r1A");  // the job chooses Letter first
     for (uint16_t y = 0; y < 2; ++y) {
         expected += esc("~*b13W");
         for (uint8_t b : bench_->get_line(y, 13)) {

@@ -3,14 +3,22 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/platform.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/startup/config_block.h"
 
 namespace pxr {
 
-const char POSTSCRIPT_JOB_HEADER[] = "%!PS-Adobe-3.0\r\n%%Creator: Pixorel catalogue printer\r\n";
-
 namespace {
+
+// The document of the current job: whether its header went out, whether the page being
+// filled has its page comment, and how many pages it holds.
+struct Document {
+    bool open = false;
+    bool page_open = false;
+    uint16_t pages = 0;
+};
+Document document;
 
 // Picture state: the remap table for 8-bit samples and the bytes on the current text line.
 const uint8_t* sample_remap = nullptr;
@@ -45,7 +53,48 @@ void put_show(unsigned x, unsigned y, const std::string& text) {
     printer_put_string(") show\n");
 }
 
+// A job begins with its header, and a page with its comment; printer_job_bytes tells that a
+// new job has begun.
+void begin_document_and_page() {
+    if (printer_job_bytes == 0) {
+        document = Document{};
+        printer_put_string(postscript_job_header(page_paper).c_str());
+        document.open = true;
+    }
+    if (!document.page_open) {
+        ++document.pages;
+        printer_put_string(
+            postscript_page_comment(static_cast<uint16_t>(page_number + 1), document.pages)
+                .c_str());
+        document.page_open = true;
+    }
+}
+
 }  // namespace
+
+std::string postscript_job_header(uint16_t paper) {
+    const char* name = paper == PAPER_A4 ? "A4" : "Letter";
+    const char* size = paper == PAPER_A4 ? "595 842" : "612 792";
+    return std::string("%!PS-Adobe-3.0\r\n%%Creator: Pixorel catalogue printer\r\n") +
+           "%%Pages: (atend)\r\n%%DocumentMedia: " + name + " " + size + " 0 () ()\r\n" +
+           "%%EndComments\r\n%%BeginSetup\r\n%%BeginFeature: *PageSize " + name + "\r\n" +
+           "/setpagedevice where { pop 1 dict dup /PageSize [" + size +
+           "] put setpagedevice } if\r\n%%EndFeature\r\n%%EndSetup\r\n";
+}
+
+std::string postscript_page_comment(uint16_t label, uint16_t ordinal) {
+    return "%%Page: " + std::to_string(label) + " " + std::to_string(ordinal) + "\r\n";
+}
+
+void postscript_end_document() {
+    if (!document.open || printer_job_bytes == 0) {
+        document = Document{};
+        return;
+    }
+    printer_put_string(
+        ("%%Trailer\r\n%%Pages: " + std::to_string(document.pages) + "\r\n%%EOF\r\n").c_str());
+    document = Document{};
+}
 
 std::string postscript_number(double value) {
     char text[64];
@@ -66,9 +115,7 @@ std::string postscript_escape(const std::string& text, bool backslashes_doubled)
 
 void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
                               uint16_t bits_per_sample, const uint8_t* remap) {
-    if (printer_job_bytes == 0) {
-        printer_put_string(POSTSCRIPT_JOB_HEADER);
-    }
+    begin_document_and_page();
     unsigned row_bytes = bits_per_sample == 1 ? (e + 7u) / 8u : e;
     put_formatted("\r\ngsave\r\n/picstr %u string def\r\n", row_bytes, 0, 0);
     put_formatted("/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
@@ -144,9 +191,10 @@ void postscript_end_page(uint16_t page) {
     if (config().page_numbers == 1) {
         printer_put_string("/Helvetica-Bold findfont 6 scalefont setfont\r\n");
         printer_put_string("0 setgray\r\n");
-        put_formatted("%u %u moveto (P%u) show\n", 560, 16, page);
+        put_formatted("%u %u moveto (P%u) show\n", page_number_x, page_number_y, page);
     }
     printer_put_string("\r\nshowpage\r\n");
+    document.page_open = false;
 }
 
 }  // namespace pxr

@@ -10,8 +10,14 @@ namespace pxr {
 
 constexpr int HEX_PAIRS_PER_LINE = 17;
 
-// The first bytes of every PostScript job, so that spoolers recognise it.
-extern const char POSTSCRIPT_JOB_HEADER[];
+// The document a job holds, by the structuring conventions: the header (its comments and the
+// page size set-up for the paper) goes before the job's first picture, a page comment with
+// the page's number before each page's first picture, and the trailer with the page count
+// when the job ends.
+std::string postscript_job_header(uint16_t paper);
+std::string postscript_page_comment(uint16_t label, uint16_t ordinal);
+// Sends the trailer when the current job holds a document; nothing otherwise.
+void postscript_end_document();
 
 // A number with six decimals, whatever the locale.
 std::string postscript_number(double value);

@@ -2,11 +2,6 @@
 // at 72 x 4.16 dots per inch, where one picture sample is one device pixel.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "pxr/print/acquire.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/postscript.h"
@@ -16,62 +11,18 @@
 namespace pxr {
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::ghostscript_available;
+using testing_support::Pgm;
 using testing_support::PrintBench;
+using testing_support::render_postscript;
 
 constexpr double RESOLUTION = 72 * DOTS_PER_POINT;
 constexpr int PAGE_HEIGHT_PIXELS = 3295;  // 792 points at that resolution, rounded
 
-struct Pgm {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    bool black(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < height && pixels[y * width + x] < 128;
-    }
-};
-
-Pgm read_pgm(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    Pgm pgm;
-    std::string magic, line;
-    in >> magic;
-    in.get();
-    while (in.peek() == '#') {
-        std::getline(in, line);
-    }
-    int maxval = 0;
-    in >> pgm.width >> pgm.height >> maxval;
-    in.get();
-    pgm.pixels.resize(static_cast<size_t>(pgm.width) * pgm.height);
-    in.read(reinterpret_cast<char*>(pgm.pixels.data()),
-            static_cast<std::streamsize>(pgm.pixels.size()));
-    return pgm;
-}
-
-// Renders the PostScript text; one image per page, in page order.
+// Renders the PostScript text on a Letter sheet; one image per page, in page order.
 std::vector<Pgm> render(const std::string& postscript, const std::string& name) {
-    fs::path dir = fs::path(PXR_BUILD_DIR) / "ps_render" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "job.ps", std::ios::binary) << postscript;
-    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" +
-                          postscript_number(RESOLUTION) +
-                          " -dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
-                          " -sOutputFile=" +
-                          (dir / "page%02d.pgm").string() + " " + (dir / "job.ps").string() +
-                          " > " + (dir / "gs.log").string() + " 2>&1";
-    std::vector<Pgm> pages;
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "Ghostscript failed; see " << (dir / "gs.log");
-        return pages;
-    }
-    for (int i = 1;
-         fs::exists(dir / ("page" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pgm"));
-         ++i) {
-        pages.push_back(
-            read_pgm(dir / ("page" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".pgm")));
-    }
-    return pages;
+    return render_postscript(postscript, name, RESOLUTION,
+                             "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA");
 }
 
 struct Printed {
@@ -87,7 +38,7 @@ class PostScriptRenderTest : public ::testing::Test {
         set_frame_size();
         layout_frames();
         page_number = images_printed = frame_index = page_has_content = 0;
-        if (std::system("gs --version > /dev/null 2>&1") != 0) {
+        if (!ghostscript_available()) {
             GTEST_SKIP() << "Ghostscript not installed";
         }
         ASSERT_TRUE(bench_.allocate_store(576, 720));

@@ -50,7 +50,9 @@ TEST(PostScriptTextTest, PageEndWithAndWithoutNumber) {
     };
     for (const auto& [numbers, expected] : cases) {
         PrintBench bench;
+        config().printer_type = PRINTER_POSTSCRIPT;
         config().page_numbers = numbers;
+        layout_frames();
         postscript_end_page(2);
         EXPECT_EQ(bench.printed(), expected);
     }
@@ -113,10 +115,12 @@ class PostScriptPictureTest : public ::testing::Test {
         return info;
     }
 
+    // What follows the job's header and its first page comment.
     std::string body() const {
         std::string out = bench_->printed();
-        EXPECT_EQ(out.rfind(POSTSCRIPT_JOB_HEADER, 0), 0u);
-        return out.substr(std::string(POSTSCRIPT_JOB_HEADER).size());
+        std::string start = postscript_job_header(PAPER_LETTER) + "%%Page: 1 1\r\n";
+        EXPECT_EQ(out.rfind(start, 0), 0u);
+        return out.substr(start.size());
     }
 
     std::unique_ptr<PrintBench> bench_;
@@ -239,7 +243,7 @@ TEST_F(PostScriptPictureTest, EveryJobBeginsWithItsHeaderOnce) {
     printer_end_job();
     info = picture(8, 8, 1);
     ASSERT_EQ(output_picture(info, "C.GIF", 2), RESULT_OK);
-    EXPECT_EQ(bench_->printed().find(POSTSCRIPT_JOB_HEADER, out.size()), out.size());
+    EXPECT_EQ(bench_->printed().find(postscript_job_header(PAPER_LETTER), out.size()), out.size());
     EXPECT_EQ(bench_->tp.printer.jobs_ended(), 1);
 }
 

@@ -177,10 +177,10 @@ TEST(LabelFontTest, DownloadIsAWellFormedSoftFontOfTheLabelSize) {
     };
     EXPECT_EQ(word(0), 64);          // descriptor size
     EXPECT_EQ(f.descriptor[2], 0);   // bitmap font
-    EXPECT_EQ(word(18), 100);        // height: 25 dots (in quarter dots), about 6 points
+    EXPECT_EQ(word(18), 68);         // height: 17 dots (in quarter dots), about 4 points
     EXPECT_EQ(f.descriptor[13], 1);  // proportional
     EXPECT_GT(word(16), 0);          // the pitch advances over the space
-    EXPECT_EQ(f.descriptor.substr(48, 16), "PixorelLabel6pt ");
+    EXPECT_EQ(f.descriptor.substr(48, 16), "PixorelLabel4pt ");
     EXPECT_EQ(f.glyphs.count(' '), 0u);
     int baseline = word(6);
     for (int code = '!'; code <= '~'; ++code) {
@@ -191,9 +191,10 @@ TEST(LabelFontTest, DownloadIsAWellFormedSoftFontOfTheLabelSize) {
         EXPECT_GT(g.delta_x, 0) << code;
     }
     EXPECT_GE(f.glyphs.size(), 180u);  // with the accented letters of Latin 1
-    // A capital stands about two thirds of the cell high, an x about half of that.
-    EXPECT_NEAR(f.glyphs.at('H').height, 18, 3);
-    EXPECT_NEAR(f.glyphs.at('x').height, 13, 3);
+    // A capital stands about two thirds of the cell high, an x about three quarters of that.
+    EXPECT_EQ(f.glyphs.at('H').height, 12);
+    EXPECT_EQ(f.glyphs.at('H').top, 12);
+    EXPECT_NEAR(f.glyphs.at('x').height, 9, 1);
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The shared fixtures of the printing tests (no tests of its own).
+#include <gtest/gtest.h>
+
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "common/console.h"
 #include "common/resfile.h"
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
+#include "pxr/print/page_layout.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/startup/resources.h"
@@ -15,6 +22,8 @@
 #include "pxr/store/line_store.h"
 
 namespace pxr::testing_support {
+
+namespace fs = std::filesystem;
 
 std::string identity_table() {
     std::string t(256, '\0');
@@ -93,6 +102,8 @@ PrintBench::PrintBench(const std::vector<TestResource>& resources) : saved_confi
     screen_driver_init(screen_driver, 80, 25, cfg.normal_colour, cfg.inverse_colour,
                        cfg.bright_colour, cfg.dim_colour, 3);
     screen_address = find_text_screen();
+    set_frame_size();
+    layout_frames();
     if (tp.files != nullptr) {
         tp.write_host_file("PXR.RES", resource_file_bytes(resources));
         resource_handle = res_open("C:\\PXR.RES");
@@ -141,6 +152,68 @@ std::vector<uint8_t> PrintBench::get_line(uint16_t index, uint16_t count) {
     return p == nullptr ? std::vector<uint8_t>() : std::vector<uint8_t>(p, p + count);
 }
 
+// ---------------------------------------------------------------- Ghostscript
+
+namespace {
+
+Pgm read_pgm(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Pgm pgm;
+    std::string magic, line;
+    in >> magic;
+    in.get();
+    while (in.peek() == '#') {
+        std::getline(in, line);
+    }
+    int maxval = 0;
+    in >> pgm.width >> pgm.height >> maxval;
+    in.get();
+    pgm.pixels.resize(static_cast<size_t>(pgm.width) * pgm.height);
+    in.read(reinterpret_cast<char*>(pgm.pixels.data()),
+            static_cast<std::streamsize>(pgm.pixels.size()));
+    return pgm;
+}
+
+fs::path page_file(const fs::path& dir, int page) {
+    return dir / ("page" + std::string(page < 10 ? "0" : "") + std::to_string(page) + ".pgm");
+}
+
+}  // namespace
+
+bool ghostscript_available() {
+    return std::system("gs --version > /dev/null 2>&1") == 0;
+}
+
+std::vector<Pgm> render_postscript(const std::string& postscript, const std::string& name,
+                                   double resolution, const std::string& media_options,
+                                   std::string* messages) {
+    fs::path dir = fs::path(PXR_BUILD_DIR) / "ps_render" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "job.ps", std::ios::binary) << postscript;
+    char dpi[32];
+    std::snprintf(dpi, sizeof dpi, "%.6f", resolution);
+    std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" + std::string(dpi) +
+                          " " + media_options + " -sOutputFile=" + (dir / "page%02d.pgm").string() +
+                          " " + (dir / "job.ps").string() + " > " + (dir / "gs.log").string() +
+                          " 2>&1";
+    int status = std::system(command.c_str());
+    if (messages != nullptr) {
+        std::stringstream log;
+        log << std::ifstream(dir / "gs.log").rdbuf();
+        *messages = log.str();
+    }
+    std::vector<Pgm> pages;
+    if (status != 0) {
+        ADD_FAILURE() << "Ghostscript failed; see " << (dir / "gs.log");
+        return pages;
+    }
+    for (int i = 1; fs::exists(page_file(dir, i)); ++i) {
+        pages.push_back(read_pgm(page_file(dir, i)));
+    }
+    return pages;
+}
+
 // ---------------------------------------------------------------- PCL reader
 
 namespace {
@@ -155,7 +228,8 @@ struct PclCommand {
 
 class PclReader {
   public:
-    explicit PclReader(const std::string& bytes) : in_(bytes) {}
+    PclReader(const std::string& bytes, const PclPaper& printer_paper)
+        : in_(bytes), printer_paper_(printer_paper), page_(printer_paper) {}
 
     PclDocument read() {
         while (pos_ < in_.size()) {
@@ -264,6 +338,8 @@ class PclReader {
             font_ = static_cast<int>(c.value);
         } else if (c.family == '(' && c.group == 's') {
             font_ = -1;  // a selection by characteristics: the internal fixed-pitch font
+        } else if (key == "&lA") {
+            page_size(c.value);
         } else if (key == "&lO") {
             if (c.value != 0) {
                 error("orientation not portrait");
@@ -331,6 +407,18 @@ class PclReader {
         doc_.fonts[font_id_].glyphs[char_code_] = g;
     }
 
+    void page_size(long value) {
+        const PclPaper* paper = value == 2 ? &PCL_LETTER : value == 26 ? &PCL_A4 : nullptr;
+        if (paper == nullptr) {
+            return error("page size " + std::to_string(value));
+        }
+        if (page_has_content_) {
+            return error("page size chosen on a page that holds something");
+        }
+        page_ = PclPage(*paper);
+        x_ = y_ = 0;
+    }
+
     void text_byte(char c) {
         if (c == '\r' || c == '\n') {
             text_open_ = false;
@@ -339,17 +427,51 @@ class PclReader {
         if (!text_open_) {
             page_.texts.push_back({x_, y_, "", font_});
             text_open_ = true;
+            text_x_quarters_ = x_ * 4;
         }
         page_.texts.back().text.push_back(c);
         page_has_content_ = true;
+        draw_character(static_cast<uint8_t>(c));
+    }
+
+    // A soft-font character is drawn at the cursor on its baseline and the cursor advances by
+    // its width (in quarter dots); the internal font only advances.
+    void draw_character(uint8_t code) {
+        auto font = doc_.fonts.find(font_);
+        if (font_ < 0 || font == doc_.fonts.end()) {
+            text_x_quarters_ += 120;  // 10 characters per inch
+            x_ = text_x_quarters_ / 4;
+            return;
+        }
+        auto glyph = font->second.glyphs.find(code);
+        if (glyph == font->second.glyphs.end()) {
+            const std::string& d = font->second.descriptor;
+            int pitch = d.size() >= 18
+                            ? (static_cast<uint8_t>(d[16]) << 8 | static_cast<uint8_t>(d[17]))
+                            : 0;
+            text_x_quarters_ += pitch;
+        } else {
+            const PclGlyph& g = glyph->second;
+            int stride = (g.width + 7) / 8;
+            for (int r = 0; r < g.height; ++r) {
+                for (int col = 0; col < g.width; ++col) {
+                    if ((g.rows[static_cast<size_t>(r * stride + col / 8)] & (0x80 >> (col % 8))) !=
+                        0) {
+                        mark(text_x_quarters_ / 4 + g.left + col, y_ - g.top + r);
+                    }
+                }
+            }
+            text_x_quarters_ += g.delta_x;
+        }
+        x_ = text_x_quarters_ / 4;
     }
 
     void mark(int x, int y) {
-        if (x < 0 || y < 0 || x >= PclPage::WIDTH || y >= PclPage::HEIGHT) {
+        if (x < 0 || y < 0 || x >= page_.paper.width || y >= page_.paper.height) {
             error("dot outside the page");
             return;
         }
-        page_.dots[y * PclPage::WIDTH + x] = 1;
+        page_.dots[static_cast<size_t>(y) * page_.paper.width + x] = 1;
         page_has_content_ = true;
     }
 
@@ -357,7 +479,7 @@ class PclReader {
         if (page_has_content_) {
             doc_.pages.push_back(page_);
         }
-        page_ = PclPage{};
+        page_ = PclPage(printer_paper_);
         page_has_content_ = false;
         raster_ = false;
         x_ = y_ = 0;
@@ -368,6 +490,7 @@ class PclReader {
     }
 
     const std::string& in_;
+    const PclPaper printer_paper_;
     size_t pos_ = 0;
     PclDocument doc_;
     PclPage page_;
@@ -377,12 +500,16 @@ class PclReader {
     int x_ = 0, y_ = 0, raster_left_ = 0;
     int rect_w_ = 0, rect_h_ = 0, shade_ = 0;
     int font_id_ = 0, char_code_ = 0, font_ = -1;
+    int text_x_quarters_ = 0;
 };
 
 }  // namespace
 
-PclDocument read_pcl(const std::string& bytes) {
-    return PclReader(bytes).read();
+const PclPaper PCL_LETTER = {"letter", 2400, 3150, 2550, 3300, 75, 150};
+const PclPaper PCL_A4 = {"A4", 2338, 3358, 2480, 3508, 71, 150};
+
+PclDocument read_pcl(const std::string& bytes, const PclPaper& printer_paper) {
+    return PclReader(bytes, printer_paper).read();
 }
 
 }  // namespace pxr::testing_support

@@ -32,10 +32,10 @@ struct RunState {
 
 RunState run;
 
-// Ends the run's last page and its job: the bytes go out and the destination is closed.
-// Returns the printer failure that has not been shown yet, or "".
+// Ends the run's last page and its job (a PostScript job with its trailer): the bytes go out
+// and the destination is closed. Returns the printer failure that has not been shown yet, or "".
 std::string end_run_job() {
-    end_page(0);
+    end_job_output();
     if (printer_end_job() || run.failure_shown) {
         return {};
     }

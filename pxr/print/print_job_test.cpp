@@ -346,7 +346,8 @@ TEST_F(PrintJobTest, APrinterThatFailsEndsTheRunWithItsMessage) {
     size_t before = bench_.printed().size();
     EXPECT_EQ(file_action(entry_for("B.BMP"), KEY_F1, 1), ACTION_OK);
     std::string job = bench_.printed().substr(before);
-    EXPECT_EQ(job.rfind(POSTSCRIPT_JOB_HEADER, 0), 0u);
+    EXPECT_EQ(job.rfind(postscript_job_header(PAPER_LETTER), 0), 0u);
+    EXPECT_EQ(job.substr(job.size() - 7), "%%EOF\r\n");  // and ended by its trailer
     EXPECT_EQ(count_of(job, "showpage"), 1);
 }
 
@@ -411,7 +412,7 @@ TEST_F(PrintJobTest, AnAbandonedFirstPictureHasItsPageEndedBeforeTheNextRunsPage
         std::string out = bench_.printed().substr(before);
         if (printer == PRINTER_POSTSCRIPT) {
             // The abandoned picture's page is shown before the next job begins.
-            size_t second_job = out.find(POSTSCRIPT_JOB_HEADER, 1);
+            size_t second_job = out.find(postscript_job_header(PAPER_LETTER), 1);
             ASSERT_NE(second_job, std::string::npos);
             EXPECT_EQ(count_of(out.substr(0, second_job), "showpage"), 1);
             EXPECT_EQ(count_of(out.substr(second_job), "showpage"), 1);

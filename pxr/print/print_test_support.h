@@ -58,20 +58,33 @@ class PrintBench {
     bool store_allocated_ = false;
 };
 
-// A rebuilt PCL page: black dots of 2400 x 3150 and the texts placed on it.
+// A rebuilt PCL page: its black dots and the texts placed on it. Positions are the
+// printer's: dots from the left edge of the logical page and from the top margin, half an
+// inch below the sheet's top. Texts in a downloaded soft font are drawn with its glyphs.
 struct PclText {
     int x, y;
     std::string text;
     int font;  // primary font number selected, -1 for the fixed-pitch internal font
 };
 
+struct PclPaper {
+    const char* name;
+    int width, height;  // the page the positions address
+    int sheet_width, sheet_height;
+    int left_on_sheet, top_on_sheet;  // where position (0, 0) lies on the sheet
+};
+extern const PclPaper PCL_LETTER;  // 2400 x 3150 dots of a 2550 x 3300 sheet
+extern const PclPaper PCL_A4;      // 2338 x 3358 dots of a 2480 x 3508 sheet
+
 struct PclPage {
-    static constexpr int WIDTH = 2400;
-    static constexpr int HEIGHT = 3150;
-    std::vector<uint8_t> dots = std::vector<uint8_t>(WIDTH * HEIGHT, 0);
+    explicit PclPage(const PclPaper& p = PCL_LETTER)
+        : paper(p), dots(static_cast<size_t>(p.width) * p.height, 0) {}
+    PclPaper paper;
+    std::vector<uint8_t> dots;
     std::vector<PclText> texts;
     bool black(int x, int y) const {
-        return x >= 0 && y >= 0 && x < WIDTH && y < HEIGHT && dots[y * WIDTH + x] != 0;
+        return x >= 0 && y >= 0 && x < paper.width && y < paper.height &&
+               dots[static_cast<size_t>(y) * paper.width + x] != 0;
     }
 };
 
@@ -94,6 +107,27 @@ struct PclDocument {
     std::vector<std::string> errors;
 };
 
-PclDocument read_pcl(const std::string& bytes);
+// A page rendered by Ghostscript, grey levels 0 (black) to 255.
+struct Pgm {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool black(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               pixels[static_cast<size_t>(y) * width + x] < 128;
+    }
+};
+
+// Renders PostScript text with Ghostscript at the resolution (dots per inch) on the medium
+// that media_options fix ("-dDEVICEWIDTHPOINTS=612 ..."), in a folder of the build named
+// after the test; one image per page, in page order. *messages receives what Ghostscript
+// said. Adds a test failure when Ghostscript fails.
+std::vector<Pgm> render_postscript(const std::string& postscript, const std::string& name,
+                                   double resolution, const std::string& media_options,
+                                   std::string* messages = nullptr);
+bool ghostscript_available();
+
+// Rebuilds the pages; a printer reset brings back printer_paper, as a real printer's reset
+// brings back the paper of its control panel.
+PclDocument read_pcl(const std::string& bytes, const PclPaper& printer_paper = PCL_LETTER);
 
 }  // namespace pxr::testing_support

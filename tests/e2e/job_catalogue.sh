@@ -48,8 +48,8 @@ e2e_keys F1
 wait_count $'\e*rB' "$OUT" 3 30
 sleep 0.5
 leave_pxr
-[ "$(head -c 10 "$OUT" | od -An -c | tr -d ' \n')" = '033*c0F033*c8D' ] ||
-  e2e_fail "the font download does not open the stream"
+[ "$(head -c 15 "$OUT" | od -An -c | tr -d ' \n')" = '033&l2A033*c0F033*c8D' ] ||
+  e2e_fail "the paper choice and the font download do not open the stream"
 [ "$(count $'\e*c5F' "$OUT")" = 1 ] || e2e_fail "font not made permanent once"
 [ "$(count $'\e*r1A' "$OUT")" = 3 ] || e2e_fail "not three raster pictures"
 [ "$(count $'\e*rB' "$OUT")" = 3 ] || e2e_fail "not three raster ends"

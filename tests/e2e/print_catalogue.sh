@@ -113,8 +113,8 @@ wait_file_stable "jobs/$(ls jobs | head -1)"
 leave
 [ "$(ls jobs | wc -l)" = 1 ] || e2e_fail "expected one job, got $(ls jobs | wc -l)"
 job="jobs/$(ls jobs)"
-head -c 14 "$job" | od -c | head -1 | grep -q '033   \*   c   0   F 033   \*   c   8   D 033   )' ||
-  e2e_fail "the job does not begin with the font download"
+[ "$(head -c 17 "$job" | od -An -c | tr -d ' \n')" = '033&l2A033*c0F033*c8D033)' ] ||
+  e2e_fail "the job does not begin with the paper choice and the font download"
 [ "$(grep -ac $'\e\*r1A' "$job")" -ge 1 ] || e2e_fail "no raster picture in the job"
 [ "$(grep -ao $'\e\*r1A' "$job" | wc -l)" = 4 ] || e2e_fail "expected 4 pictures"
 [ "$(tail -c 2 "$job" | od -An -c | tr -d ' ')" = '033E' ] || e2e_fail "the page is not ejected"

@@ -20,7 +20,8 @@ e2e_fail() {
 }
 
 # e2e_start DIR COMMAND...: runs COMMAND in DIR in an 80 x 25 terminal; its exit status is
-# written to $E2E_WORK/status when it ends.
+# written to $E2E_WORK/status when it ends. Pages are printed on Letter, the paper of the
+# grids the tests check, unless the command sets PXR_PAPER itself (or unsets it: env -u).
 e2e_start() {
   local dir="$1"
   shift
@@ -29,7 +30,7 @@ e2e_start() {
   tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
   rm -f "$E2E_WORK/status"
   tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
-    "env TERM=xterm-256color $cmd; echo \$? > '$E2E_WORK/status'; sleep 30"
+    "env TERM=xterm-256color PXR_PAPER=letter $cmd; echo \$? > '$E2E_WORK/status'; sleep 30"
 }
 
 e2e_screen() { tmux capture-pane -p -t "$E2E_SESSION"; }
