@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace pxr {
 
@@ -71,7 +72,7 @@ std::string fcb_form(const std::string& name) {
 }
 
 // Characters of an alias part: blanks and dots dropped, forbidden characters as "_".
-std::string alias_part(const std::string& text, size_t limit) {
+std::string alias_part(std::string_view text, size_t limit) {
     std::string out;
     for (char c : text) {
         if (out.size() == limit) {
@@ -92,23 +93,31 @@ struct AliasParts {
 
 AliasParts alias_parts(const std::string& host_name) {
     size_t start = host_name.find_first_not_of('.');
-    std::string name = start == std::string::npos ? std::string() : host_name.substr(start);
+    std::string_view name(host_name);
+    name.remove_prefix(start == std::string::npos ? name.size() : start);
     size_t dot = name.rfind('.');
     AliasParts parts;
     parts.stem = alias_part(name.substr(0, dot), 6);
-    if (dot != std::string::npos) {
+    if (dot != std::string_view::npos) {
         parts.ext = alias_part(name.substr(dot + 1), EXT_LENGTH);
     }
     if (parts.stem.empty()) {
-        parts.stem = "_";
+        parts.stem.push_back('_');
     }
     return parts;
 }
 
+// STEM~N.EXT, the stem cut so that the base keeps to 8 characters.
 std::string make_alias(const AliasParts& parts, unsigned number) {
-    std::string tail = "~" + std::to_string(number);
-    std::string stem = parts.stem.substr(0, BASE_LENGTH - std::min(tail.size(), BASE_LENGTH - 1));
-    return stem + tail + (parts.ext.empty() ? "" : "." + parts.ext);
+    std::string tail(1, '~');
+    tail.append(std::to_string(number));
+    std::string alias(parts.stem, 0, BASE_LENGTH - std::min(tail.size(), BASE_LENGTH - 1));
+    alias.append(tail);
+    if (!parts.ext.empty()) {
+        alias.push_back('.');
+        alias.append(parts.ext);
+    }
+    return alias;
 }
 
 }  // namespace
@@ -131,34 +140,89 @@ bool is_valid_short_name(const std::string& name) {
     return !ext.empty() && ext.size() <= EXT_LENGTH && all_short_name_chars(ext);
 }
 
-std::vector<DosNameEntry> assign_short_names(std::vector<std::string> host_names) {
-    std::sort(host_names.begin(), host_names.end());
-    std::vector<DosNameEntry> entries(host_names.size());
-    std::set<std::string> taken;
-    for (size_t i = 0; i < host_names.size(); ++i) {
-        entries[i].host_name = host_names[i];
-        if (is_valid_short_name(host_names[i])) {
-            std::string upper = upper_ascii(host_names[i]);
-            if (taken.insert(upper).second) {
-                entries[i].dos_name = upper;
-            }
+void FolderAliases::hold(const std::string& host_name, const std::string& dos_name) {
+    present_[host_name] = dos_name;
+    holders_[dos_name] = host_name;
+    given_[host_name] = dos_name;
+}
+
+std::string FolderAliases::new_alias(const std::string& host_name) {
+    AliasParts parts = alias_parts(host_name);
+    std::string key = parts.stem;
+    key.push_back('.');
+    key.append(parts.ext);
+    unsigned& number = last_number_[key];
+    std::string alias;
+    do {
+        alias = make_alias(parts, ++number);
+    } while (held(alias) || aliases_given_.count(alias) != 0);
+    aliases_given_.insert(alias);
+    return alias;
+}
+
+void FolderAliases::update(const std::vector<std::string>& host_names) {
+    std::set<std::string> names(host_names.begin(), host_names.end());
+    std::map<std::string, std::string> previous = std::move(present_);
+    present_.clear();
+    holders_.clear();
+    // Names that stayed keep their short names: nobody else could take them meanwhile.
+    std::vector<std::string> returning;
+    std::set<std::string> fresh;
+    for (const std::string& name : names) {
+        auto stayed = previous.find(name);
+        if (stayed != previous.end()) {
+            hold(name, stayed->second);
+        } else if (given_.count(name) != 0) {
+            returning.push_back(name);
+        } else {
+            fresh.insert(name);
         }
     }
-    std::map<std::string, unsigned> last_number;
-    for (DosNameEntry& entry : entries) {
-        if (!entry.dos_name.empty()) {
-            continue;
+    for (const std::string& name : returning) {
+        std::string old = given_[name];
+        if (held(old)) {
+            fresh.insert(name);
+        } else {
+            hold(name, old);
         }
-        AliasParts parts = alias_parts(entry.host_name);
-        unsigned& number = last_number[parts.stem + "." + parts.ext];
-        std::string alias;
-        do {
-            alias = make_alias(parts, ++number);
-        } while (taken.count(alias) != 0);
-        taken.insert(alias);
-        entry.dos_name = alias;
     }
-    return entries;
+    std::vector<std::string> need_alias;
+    for (const std::string& name : fresh) {
+        std::string upper = upper_ascii(name);
+        if (is_valid_short_name(name) && !held(upper) && aliases_given_.count(upper) == 0) {
+            hold(name, upper);
+        } else {
+            need_alias.push_back(name);
+        }
+    }
+    for (const std::string& name : need_alias) {
+        hold(name, new_alias(name));
+    }
+}
+
+std::vector<DosNameEntry> FolderAliases::entries() const {
+    std::vector<DosNameEntry> out;
+    out.reserve(present_.size());
+    for (const auto& [host_name, dos_name] : present_) {
+        out.push_back(DosNameEntry{host_name, dos_name});
+    }
+    return out;
+}
+
+std::string FolderAliases::host_name_of(const std::string& dos_name) const {
+    auto it = holders_.find(dos_name);
+    return it == holders_.end() ? std::string() : it->second;
+}
+
+std::string FolderAliases::dos_name_of(const std::string& host_name) const {
+    auto it = present_.find(host_name);
+    return it == present_.end() ? std::string() : it->second;
+}
+
+std::vector<DosNameEntry> assign_short_names(const std::vector<std::string>& host_names) {
+    FolderAliases folder;
+    folder.update(host_names);
+    return folder.entries();
 }
 
 bool dos_wildcard_match(const std::string& pattern, const std::string& name) {

@@ -1,7 +1,10 @@
-// DOS 8.3 names on a host directory: which host names are valid short names, the stable
-// "~N" aliases given to the others, and DOS wildcard matching.
+// DOS 8.3 names on a host directory: which host names are valid short names, the "~N" aliases
+// given to the others (stable for the life of the run), and DOS wildcard matching.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,40 @@ struct DosNameEntry {
 bool is_valid_short_name(const std::string& name);
 std::string upper_ascii(std::string text);
 
-// Short names for the entries of one directory. Names are taken in bytewise order: a valid
-// short name keeps its upper-cased form unless an earlier name already took it; every other
-// name gets STEM~N.EXT, numbered from 1 per stem and skipping names already in use. The same
-// listing therefore always gives the same aliases. Returned in bytewise host-name order.
-std::vector<DosNameEntry> assign_short_names(std::vector<std::string> host_names);
+// The short names of one host folder for the life of the run. A short name once given keeps
+// naming the same host name while that name is in the folder, whatever else is deleted,
+// renamed or created beside it; a name that comes back after it was gone gets its old short
+// name again when nobody holds it meanwhile. New names are taken in bytewise order: a valid
+// short name keeps its upper-cased form unless another entry holds it, every other name gets
+// STEM~N.EXT, numbered per stem after the highest number given so far, so that an alias of a
+// file that went away is never handed to another one.
+// Single-threaded: owned by one file layer.
+class FolderAliases {
+  public:
+    // Brings the table up to date with the host names now in the folder.
+    void update(const std::vector<std::string>& host_names);
+    // The entries now in the folder, in bytewise host-name order.
+    std::vector<DosNameEntry> entries() const;
+    // The host name that holds a short name (upper case), "" when none does.
+    std::string host_name_of(const std::string& dos_name) const;
+    // The short name of a host name now in the folder, "" when it is not there.
+    std::string dos_name_of(const std::string& host_name) const;
+
+  private:
+    bool held(const std::string& dos_name) const { return holders_.count(dos_name) != 0; }
+    void hold(const std::string& host_name, const std::string& dos_name);
+    std::string new_alias(const std::string& host_name);
+
+    std::map<std::string, std::string> given_;     // host name -> short name, ever given
+    std::map<std::string, std::string> holders_;   // short name -> host name now present
+    std::map<std::string, std::string> present_;   // host name now present -> short name
+    std::set<std::string> aliases_given_;          // every STEM~N.EXT ever handed out
+    std::map<std::string, unsigned> last_number_;  // per alias stem and extension
+};
+
+// Short names for a listing seen for the first time (a fresh FolderAliases). Returned in
+// bytewise host-name order.
+std::vector<DosNameEntry> assign_short_names(const std::vector<std::string>& host_names);
 
 // DOS wildcard match of a short name against a search pattern: both are compared in their
 // 8 + 3 blank-padded form; "*" fills the rest of its part with "?", and "?" matches any

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/dos_names.h"
 #include "platform/host_files.h"
-#include "platform/host_paths.h"
 
 namespace pxr {
 
@@ -17,22 +15,6 @@ std::string host_current_directory() {
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
     return error ? std::string("/") : cwd.string();
-}
-
-// The DOS form ("WORK\\PICTURES") of a host directory below the root "/".
-std::string dos_form_of_host_directory(const std::string& host_path) {
-    std::string text;
-    std::vector<std::string> parent;
-    for (const std::filesystem::path& element : std::filesystem::path(host_path).relative_path()) {
-        std::string part = element.string();
-        if (part.empty()) {
-            continue;
-        }
-        std::string shown = short_name_of(join_host_path("/", parent), part);
-        text += (text.empty() ? "" : "\\") + (shown.empty() ? upper_ascii(part) : shown);
-        parent.push_back(part);
-    }
-    return text;
 }
 
 void add_drives_from(const std::string& setting, DriveMap* map) {
@@ -60,10 +42,9 @@ void add_drives_from(const std::string& setting, DriveMap* map) {
 
 DriveMap drive_map_from_environment() {
     DriveMap map;
-    map.roots[DRIVE_C] = "/";
+    map.roots[DRIVE_C].assign(1, '/');
     map.current_drive = DRIVE_C;
     map.initial_host_directory = host_current_directory();
-    map.initial_directory = dos_form_of_host_directory(map.initial_host_directory);
     const char* drives = std::getenv("PXR_DRIVES");
     if (drives != nullptr) {
         add_drives_from(drives, &map);

@@ -166,15 +166,7 @@ HostFiles::HostFiles(const DriveMap& map) : current_drive_(map.current_drive) {
     if (!map.initial_host_directory.empty()) {
         current->second.current =
             host_parts_below(current->second.root, map.initial_host_directory);
-        return;
     }
-    std::vector<std::string> parts;
-    for (const std::string& component : split_components(map.initial_directory)) {
-        if (!component.empty() && !enter(map.current_drive, &parts, component)) {
-            return;
-        }
-    }
-    current->second.current = parts;
 }
 
 HostFiles::~HostFiles() {
@@ -230,7 +222,7 @@ bool HostFiles::enter(int drive, std::vector<std::string>* parts,
         return true;
     }
     std::string here = host_directory(drive, *parts);
-    std::string name = match_component(here, component);
+    std::string name = names_.match_component(here, component);
     if (name.empty() || !is_directory(here + "/" + name)) {
         return false;
     }
@@ -280,12 +272,12 @@ uint16_t HostFiles::locate_directory(const char* path, int* drive,
 
 std::string HostFiles::existing_host_path(const LocatedPath& at) const {
     std::string here = host_directory(at.drive, at.parts);
-    std::string name = match_component(here, at.last);
+    std::string name = names_.match_component(here, at.last);
     if (name.empty()) {
         // A name longer than 8.3 stands for its truncated form, as when it was created.
         std::string truncated = short_name_for_new_file(at.last);
         if (!truncated.empty() && truncated != at.last) {
-            name = match_component(here, truncated);
+            name = names_.match_component(here, truncated);
         }
     }
     return name.empty() ? std::string() : here + "/" + name;
@@ -315,8 +307,11 @@ bool HostFiles::current_directory(int drive, std::string* out) {
     std::string text;
     std::vector<std::string> parent;
     for (const std::string& part : d.current) {
-        std::string shown = short_name_of(join_host_path(d.root, parent), part);
-        text += (text.empty() ? "" : "\\") + (shown.empty() ? upper_ascii(part) : shown);
+        std::string shown = names_.short_name_of(join_host_path(d.root, parent), part);
+        if (!text.empty()) {
+            text.push_back('\\');
+        }
+        text.append(shown.empty() ? upper_ascii(part) : shown);
         parent.push_back(part);
     }
     *out = text;
@@ -332,6 +327,38 @@ DosStatus HostFiles::change_directory(const char* path) {
     }
     drives_[drive].current = parts;
     return DosStatus{true, 0};
+}
+
+// The drive letter, a colon and the host folder: "C:/home/me/My Pictures".
+std::string HostFiles::current_place() {
+    std::string place(1, static_cast<char>('A' + current_drive_));
+    place.push_back(':');
+    place.append(current_host_directory());
+    return place;
+}
+
+bool HostFiles::return_to_place(const std::string& place) {
+    if (place.size() < 3 || place[1] != ':') {
+        return false;
+    }
+    auto drive = drives_.find(place[0] - 'A');
+    if (drive == drives_.end()) {
+        return false;
+    }
+    current_drive_ = drive->first;
+    std::vector<std::string> wanted = host_parts_below(drive->second.root, place.substr(2));
+    std::vector<std::string> reached;
+    for (const std::string& part : wanted) {
+        std::string next = host_directory(drive->first, reached);
+        next.push_back('/');
+        next.append(part);
+        if (!is_directory(next)) {
+            break;
+        }
+        reached.push_back(part);
+    }
+    drive->second.current = reached;
+    return reached.size() == wanted.size();
 }
 
 bool HostFiles::exists(const char* path) {

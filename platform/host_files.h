@@ -12,9 +12,7 @@ namespace pxr {
 struct DriveMap {
     std::map<int, std::string> roots;  // drive number (A = 0) -> host directory
     int current_drive = 2;             // C:
-    std::string initial_directory;     // DOS form for the current drive at start ("HOME\\ME")
-    // The same as a host path: when set, it wins, so that the start directory cannot move to
-    // another folder if a sibling's name changes the aliases in between.
+    // The host folder current on that drive at start ("" for its root).
     std::string initial_host_directory;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/host_paths.h"
 #include "platform/platform.h"
 
 namespace pxr {
@@ -65,6 +66,8 @@ class HostFiles : public DosFiles {
     void set_current_drive(int drive) override;
     bool current_directory(int drive, std::string* out) override;
     DosStatus change_directory(const char* path) override;
+    std::string current_place() override;
+    bool return_to_place(const std::string& place) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
 
   private:
@@ -86,6 +89,8 @@ class HostFiles : public DosFiles {
     // Directory searches (host_find.cpp).
     std::vector<DosFindResult> search(const LocatedPath& at, uint8_t attributes);
 
+    // The short names of every folder looked at, for the whole run.
+    mutable HostNames names_;
     std::map<int, HostDrive> drives_;
     int current_drive_ = 2;
     std::map<uint16_t, OpenHandle> handles_;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,7 +139,98 @@ TEST_F(HostFilesTest, ShortNamesAndAliasesReachTheirHostFiles) {
     EXPECT_EQ(tp.read_host_file("TRIP.JPG"), "two");
     ASSERT_TRUE(files().delete_file("ARCHIV~1.GZ").ok);
     EXPECT_FALSE(fs::exists(tp.host_path("archive.tar.gz")));
-    EXPECT_EQ(read_through("HOLIDA~2.JPG"), "one") << "aliases depend on the listing only";
+    EXPECT_EQ(read_through("HOLIDA~2.JPG"), "one");
+}
+
+// An alias keeps naming the host file it was shown for, whatever happens beside it: each
+// step acts on an alias of the first listing, and the host files are checked by content.
+TEST_F(HostFilesTest, AliasesNameTheSameFileForTheWholeRun) {
+    struct Step {
+        char action;  // 'D' delete, 'R' rename to new_name, 'C' create host file new_name
+        const char* name;
+        const char* new_name;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> listed;          // after the steps
+        std::map<std::string, std::string> host;  // host files and their content afterwards
+    };
+    const Case cases[] = {
+        {"two deletes",
+         {{'D', "HOLIDA~1.PNG", ""}, {'D', "HOLIDA~2.PNG", ""}},
+         {"HOLIDA~3.PNG"},
+         {{"Holiday photo 3.png", "three"}}},
+        {"rename after a rename",
+         {{'R', "HOLIDA~1.PNG", "FIRST.PNG"}, {'R', "HOLIDA~2.PNG", "SECOND.PNG"}},
+         {"FIRST.PNG", "HOLIDA~3.PNG", "SECOND.PNG"},
+         {{"FIRST.PNG", "one"}, {"SECOND.PNG", "two"}, {"Holiday photo 3.png", "three"}}},
+        {"a sibling that sorts first",
+         {{'C', "", "Holiday photo 0.png"}, {'D', "HOLIDA~1.PNG", ""}},
+         {"HOLIDA~4.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"},
+         {{"Holiday photo 0.png", "new"},
+          {"Holiday photo 2.png", "two"},
+          {"Holiday photo 3.png", "three"}}},
+        {"a host file named like an alias",
+         {{'C', "", "HOLIDA~2.PNG"}, {'D', "HOLIDA~2.PNG", ""}},
+         {"HOLIDA~4.PNG", "HOLIDA~1.PNG", "HOLIDA~3.PNG"},
+         {{"HOLIDA~2.PNG", "new"},
+          {"Holiday photo 1.png", "one"},
+          {"Holiday photo 3.png", "three"}}},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        for (const char* n : {"1", "2", "3"}) {
+            const char* content = n[0] == '1' ? "one" : n[0] == '2' ? "two" : "three";
+            fresh.write_host_file(std::string("Holiday photo ") + n + ".png", content);
+        }
+        ASSERT_EQ(names("*.*", 0),
+                  (std::vector<std::string>{"HOLIDA~1.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"}));
+        for (const Step& step : c.steps) {
+            if (step.action == 'D') {
+                ASSERT_TRUE(files().delete_file(step.name).ok) << c.what << " " << step.name;
+            } else if (step.action == 'R') {
+                ASSERT_TRUE(files().rename_file(step.name, step.new_name).ok) << c.what;
+            } else {
+                fresh.write_host_file(step.new_name, "new");
+            }
+            names("*.*", 0);  // the selector lists the folder again after every step
+        }
+        EXPECT_EQ(names("*.*", 0), c.listed) << c.what;
+        std::map<std::string, std::string> host;
+        for (const auto& entry : fs::directory_iterator(fresh.root())) {
+            host[entry.path().filename().string()] =
+                fresh.read_host_file(entry.path().filename().string());
+        }
+        EXPECT_EQ(host, c.host) << c.what;
+    }
+}
+
+// A camera folder: thirty names that share one stem, deleted from the front one by one
+// through the aliases of the first listing; every other alias still opens its own file.
+TEST_F(HostFilesTest, CameraFolderDeletesAtTheFrontLeaveTheOtherAliasesAlone) {
+    for (int i = 0; i < 30; ++i) {
+        tp.write_host_file("IMG_20230101_" + std::to_string(120000 + i) + ".jpg",
+                           std::to_string(i));
+    }
+    std::vector<std::string> first = names("*.JPG", 0);
+    ASSERT_EQ(first.size(), 30u);
+    EXPECT_EQ(first[0], "IMG_20~1.JPG");
+    EXPECT_EQ(first[29], "IMG_2~30.JPG");
+    for (int deleted = 0; deleted < 5; ++deleted) {
+        ASSERT_TRUE(files().delete_file(first[deleted].c_str()).ok) << first[deleted];
+        EXPECT_FALSE(
+            fs::exists(tp.host_path("IMG_20230101_" + std::to_string(120000 + deleted) + ".jpg")));
+        std::vector<std::string> now = names("*.JPG", 0);
+        EXPECT_EQ(now, std::vector<std::string>(first.begin() + deleted + 1, first.end()));
+        for (int i = deleted + 1; i < 30; ++i) {
+            EXPECT_EQ(read_through(first[i]), std::to_string(i)) << first[i];
+        }
+    }
+    tp.write_host_file("IMG_20230101_999999.jpg", "new");
+    EXPECT_EQ(names("*.JPG", 0).back(), "IMG_2~31.JPG") << "a new name gets a new number";
+    EXPECT_EQ(read_through("IMG_2~31.JPG"), "new");
+    EXPECT_EQ(read_through("IMG_20~1.JPG"), "<not opened>") << "a gone file's alias stays unused";
 }
 
 TEST_F(HostFilesTest, AttributesDecideWhatASearchReturns) {
@@ -420,6 +512,40 @@ TEST(DosNames, ShortNamesAndAliases) {
         EXPECT_LE(e.dos_name.size(), 12u);
     }
     EXPECT_EQ(unique.size(), many.size());
+}
+
+// One folder's table through successive listings: the short names after the last one.
+TEST(DosNames, FolderAliasesThroughSuccessiveListings) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<std::string>> listings;
+        std::vector<std::string> dos;  // of the last listing, in bytewise host-name order
+    };
+    const Case cases[] = {
+        {"a name that comes back",
+         {{"a b.gif", "a c.gif"}, {"a c.gif"}, {"a b.gif", "a c.gif"}},
+         {"AB~1.GIF", "AC~1.GIF"}},
+        {"a gone alias is not handed on", {{"x y.gif"}, {}, {"x  y.gif"}}, {"XY~2.GIF"}},
+        {"a valid name freed by a rename", {{"picture.gif"}, {"PICTURE.GIF"}}, {"PICTURE.GIF"}},
+        {"a case twin that arrives later",
+         {{"readme.txt"}, {"README.TXT", "readme.txt"}},
+         {"README~1.TXT", "README.TXT"}},
+        {"the comeback finds its name taken",
+         {{"picture.gif"}, {"PICTURE.GIF"}, {"PICTURE.GIF", "picture.gif"}},
+         {"PICTURE.GIF", "PICTUR~1.GIF"}},
+    };
+    for (const Case& c : cases) {
+        FolderAliases folder;
+        for (const std::vector<std::string>& listing : c.listings) {
+            folder.update(listing);
+        }
+        std::vector<std::string> got;
+        for (const DosNameEntry& e : folder.entries()) {
+            got.push_back(e.dos_name);
+            EXPECT_EQ(folder.host_name_of(e.dos_name), e.host_name) << c.what;
+        }
+        EXPECT_EQ(got, c.dos) << c.what;
+    }
 }
 
 TEST(HostVolume, LabelOfTheDeviceMountedAtTheDirectory) {

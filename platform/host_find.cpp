@@ -94,7 +94,7 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
         entries.push_back(DosNameEntry{".", "."});
         entries.push_back(DosNameEntry{"..", ".."});
     }
-    for (DosNameEntry& entry : list_short_names(here)) {
+    for (DosNameEntry& entry : names_.list(here)) {
         entries.push_back(std::move(entry));
     }
     int directory = open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

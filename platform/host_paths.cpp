@@ -6,12 +6,17 @@
 
 namespace pxr {
 
-std::vector<DosNameEntry> list_short_names(const std::string& host_directory) {
-    std::vector<std::string> names;
+FolderAliases* HostNames::refreshed(const std::string& host_directory) {
     DIR* dir = opendir(host_directory.c_str());
     if (dir == nullptr) {
-        return {};
+        return nullptr;
     }
+    struct stat info {};
+    if (fstat(dirfd(dir), &info) != 0) {
+        closedir(dir);
+        return nullptr;
+    }
+    std::vector<std::string> names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name != "." && name != "..") {
@@ -19,25 +24,35 @@ std::vector<DosNameEntry> list_short_names(const std::string& host_directory) {
         }
     }
     closedir(dir);
-    return assign_short_names(std::move(names));
+    FolderAliases& folder = folders_[{info.st_dev, info.st_ino}];
+    folder.update(names);
+    return &folder;
 }
 
-std::string match_component(const std::string& host_directory, const std::string& component) {
+std::vector<DosNameEntry> HostNames::list(const std::string& host_directory) {
+    FolderAliases* folder = refreshed(host_directory);
+    return folder == nullptr ? std::vector<DosNameEntry>() : folder->entries();
+}
+
+std::string HostNames::match_component(const std::string& host_directory,
+                                       const std::string& component) {
     if (component.empty() || component == "." || component == "..") {
         return std::string();
+    }
+    FolderAliases* folder = refreshed(host_directory);
+    std::string upper = upper_ascii(component);
+    std::string by_short_name = folder != nullptr ? folder->host_name_of(upper) : std::string();
+    if (!by_short_name.empty() && component == upper) {
+        return by_short_name;
     }
     struct stat info {};
     if (lstat((host_directory + "/" + component).c_str(), &info) == 0) {
         return component;
     }
-    std::vector<DosNameEntry> entries = list_short_names(host_directory);
-    std::string upper = upper_ascii(component);
-    for (const DosNameEntry& entry : entries) {
-        if (entry.dos_name == upper) {
-            return entry.host_name;
-        }
+    if (!by_short_name.empty() || folder == nullptr) {
+        return by_short_name;
     }
-    for (const DosNameEntry& entry : entries) {
+    for (const DosNameEntry& entry : folder->entries()) {
         if (strcasecmp(entry.host_name.c_str(), component.c_str()) == 0) {
             return entry.host_name;
         }
@@ -45,13 +60,10 @@ std::string match_component(const std::string& host_directory, const std::string
     return std::string();
 }
 
-std::string short_name_of(const std::string& host_directory, const std::string& host_name) {
-    for (const DosNameEntry& entry : list_short_names(host_directory)) {
-        if (entry.host_name == host_name) {
-            return entry.dos_name;
-        }
-    }
-    return std::string();
+std::string HostNames::short_name_of(const std::string& host_directory,
+                                     const std::string& host_name) {
+    FolderAliases* folder = refreshed(host_directory);
+    return folder == nullptr ? std::string() : folder->dos_name_of(host_name);
 }
 
 std::string join_host_path(const std::string& root, const std::vector<std::string>& parts) {

@@ -24,4 +24,23 @@ uint16_t paper_size() {
     return paper != nullptr ? paper->paper_size() : PAPER_LETTER;
 }
 
+std::string DosFiles::current_place() {
+    int drive = current_drive();
+    std::string place(1, static_cast<char>('A' + drive));
+    place.append(":\\");
+    std::string directory;
+    if (current_directory(drive, &directory)) {
+        place.append(directory);
+    }
+    return place;
+}
+
+bool DosFiles::return_to_place(const std::string& place) {
+    if (place.size() < 2 || place[1] != ':') {
+        return false;
+    }
+    set_current_drive(place[0] - 'A');
+    return change_directory(place.c_str()).ok;
+}
+
 }  // namespace pxr

@@ -118,6 +118,13 @@ class DosFiles {
     // ("IMAGES\\1990", or "" at the root). False when the drive is not available.
     virtual bool current_directory(int drive, std::string* out) = 0;
     virtual DosStatus change_directory(const char* path) = 0;
+    // The current drive and directory as a mark that leads back to the same folder whatever
+    // names change meanwhile (the return point of the DOS shell). This default keeps the DOS
+    // path, "C:\\IMAGES".
+    virtual std::string current_place();
+    // Makes the marked drive and folder current again. False when the folder is gone; the
+    // nearest folder above it that still exists is then current.
+    virtual bool return_to_place(const std::string& place);
 
     // Installs the critical-error handler (null to remove) and returns the previous one.
     virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;

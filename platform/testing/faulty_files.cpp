@@ -131,6 +131,14 @@ DosStatus FaultyFiles::change_directory(const char* path) {
     return inner_.change_directory(path);
 }
 
+std::string FaultyFiles::current_place() {
+    return inner_.current_place();
+}
+
+bool FaultyFiles::return_to_place(const std::string& place) {
+    return inner_.return_to_place(place);
+}
+
 CriticalErrorHandler FaultyFiles::set_critical_error_handler(CriticalErrorHandler handler) {
     return inner_.set_critical_error_handler(std::move(handler));
 }

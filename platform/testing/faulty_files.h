@@ -55,6 +55,8 @@ class FaultyFiles : public DosFiles {
     void set_current_drive(int drive) override;
     bool current_directory(int drive, std::string* out) override;
     DosStatus change_directory(const char* path) override;
+    std::string current_place() override;
+    bool return_to_place(const std::string& place) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
 
   private:

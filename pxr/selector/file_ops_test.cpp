@@ -203,6 +203,41 @@ TEST_F(FileOpsTest, AliasesRenameAndDeleteTheHostFilesTheyStandFor) {
     EXPECT_EQ(tp_.read_host_file(renamed), "holiday");
 }
 
+// Three photos that share a stem: every key acts on the file the highlight shows, after
+// other aliased files went away or were renamed. Host files are checked by content.
+TEST_F(FileOpsTest, AliasesOnScreenReachTheFilesShownAfterDeletesAndRenames) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;
+        std::map<std::string, std::string> host_after;
+    };
+    const Case cases[] = {
+        {"delete the first, then the one now highlighted",
+         {'D', 'Y', 'D', 'Y'},
+         {{"Holiday photo 3.gif", "three"}}},
+        {"rename the first, then the second",
+         std::vector<uint16_t>{'R'} + typed("FIRST") + std::vector<uint16_t>{KEY_DOWN, 'R'} +
+             typed("SECOND"),
+         {{"FIRST.GIF", "one"}, {"SECOND.GIF", "two"}, {"Holiday photo 3.gif", "three"}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : host_names(tp_.root())) {
+            fs::remove(tp_.host_path(name));
+        }
+        tp_.write_host_file("Holiday photo 1.gif", "one");
+        tp_.write_host_file("Holiday photo 2.gif", "two");
+        tp_.write_host_file("Holiday photo 3.gif", "three");
+        keyboard_ = PhotoKeyboard();
+        install_keyboard();
+        run(c.keys);
+        std::map<std::string, std::string> host;
+        for (const std::string& name : host_names(tp_.root())) {
+            host[name] = tp_.read_host_file(name);
+        }
+        EXPECT_EQ(host, c.host_after) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- log in a drive
 
 struct LoginCase {
@@ -340,6 +375,33 @@ TEST_F(ShellTest, HandsTheTerminalOverAndComesBackToTheSameDirectory) {
     EXPECT_TRUE(shows(final_shot(), "INSIDE.GIF"));
     EXPECT_FALSE(shows(final_shot(), "OUTSIDE.GIF"));
     EXPECT_FALSE(platform().video->cursor_visible());
+}
+
+// A shell that creates a sibling whose name sorts before the current folder's and would
+// take its alias if aliases followed the listing.
+class SiblingShell : public TestSystem {
+  public:
+    explicit SiblingShell(TestPlatform& tp) : tp_(tp) {}
+    bool run_program(const char* path) override {
+        tp_.write_host_file("My Pict 2024/OTHER.GIF", "o");
+        platform().files->change_directory("\\");
+        return TestSystem::run_program(path);
+    }
+
+  private:
+    TestPlatform& tp_;
+};
+
+TEST_F(ShellTest, ComesBackToTheSameFolderWhenASiblingTakesASimilarName) {
+    tp_.write_host_file("My Pictures/INSIDE.GIF", "i");
+    ASSERT_TRUE(platform().files->change_directory("My Pictures").ok);
+    SiblingShell shell(tp_);
+    shell.env["COMSPEC"] = "/bin/sh";
+    install_system(&shell);
+    run({'S', KEY_F4});
+    ASSERT_EQ(shell.programs_run.size(), 1u);
+    EXPECT_TRUE(shows(final_shot(), "INSIDE.GIF"));
+    EXPECT_FALSE(shows(final_shot(), "OTHER.GIF"));
 }
 
 TEST_F(ShellTest, InterpreterThatCannotStartIsReportedAndWaitsForAKey) {

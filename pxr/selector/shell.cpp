@@ -1,6 +1,5 @@
 #include "pxr/selector/shell.h"
 
-#include <cstdio>
 #include <string>
 
 #include "common/console.h"
@@ -33,17 +32,6 @@ std::string interpreter_name() {
     return std::string();
 }
 
-// "C:\IMAGES", the drive and directory to come back to.
-std::string current_path() {
-    DosFiles* files = platform().files;
-    int drive = files->current_drive();
-    std::string directory;
-    files->current_directory(drive, &directory);
-    std::string path = "A:\\";
-    path[0] = static_cast<char>('A' + drive);
-    return path + directory;
-}
-
 void run_interpreter(const std::string& interpreter) {
     console_set_attribute(SHELL_TEXT_ATTRIBUTE);
     console_clear_screen();
@@ -68,11 +56,12 @@ void shell_to_dos() {
         show_box_and_wait(40);
         return;
     }
-    std::string saved = current_path();
+    // The folder itself is kept, not its DOS path, so that names changed in the shell cannot
+    // lead the way back elsewhere.
+    DosFiles* files = platform().files;
+    std::string place = files->current_place();
     run_interpreter(interpreter);
-    char path[81];
-    std::snprintf(path, sizeof path, "%s", saved.c_str());
-    change_to_path(path);
+    files->return_to_place(place);
     clear_screen(screen_address, config().normal_colour);
     hide_cursor();
 }
