@@ -36,10 +36,15 @@ print_all() {
   e2e_keys a
   e2e_wait_for '≡UP.JPG|.UP.JPG'
   e2e_keys F1
+  # Done when the last picture's label is out, the file has stopped growing and no picture is
+  # being read or printed.
   local last=-1 size
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     size=$(stat -c %s out.ps 2>/dev/null || echo -1)
-    e2e_screen | grep -q 'Printing' || { [ "$size" -gt 0 ] && [ "$size" = "$last" ] && break; }
+    if grep -aq 'UP.JPG - ' out.ps 2>/dev/null && [ "$size" = "$last" ] &&
+      ! e2e_screen | grep -Eq 'Printing|Reading'; then
+      break
+    fi
     last=$size
     sleep 0.2
   done
