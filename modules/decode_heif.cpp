@@ -3,20 +3,22 @@
 // that the file records applied by libheif (so the reported size is the upright one), in
 // 8-bit RGB (deeper samples are scaled down by libheif); alpha is composited over white.
 //
-// libheif decodes the whole picture before the first line goes out; a picture is refused with
-// a memory error beyond MAX_HEIF_PICTURE_BYTES of decoded samples. Every decode keeps its
-// state (context, handle, picture) in its own records.
+// libheif decodes the whole picture before the first line goes out; a picture whose coded
+// planes and RGB samples would need more than the host has available (or more than
+// MAX_HELD_PICTURE_BYTES) is refused with a memory error. EXIF orientation is not applied on
+// top of the file's own turn (phones record both; HEIF readers follow the container). Every
+// decode keeps its state (context, handle, picture) in its own records.
 #include <libheif/heif.h>
 
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/upright_lines.h"
+#include "platform/platform.h"
 
 namespace pxr {
 
 namespace {
-
-constexpr uint64_t MAX_HEIF_PICTURE_BYTES = 1ull << 30;
 
 // libheif reads the file through the byte source.
 int64_t source_position(void* userdata) {
@@ -130,10 +132,21 @@ uint16_t deliver_picture(const HeifDecode& d, bool alpha, uint32_t height, LineO
     return RESULT_OK;
 }
 
+// Whether libheif's whole picture may be had: the RGB samples (at most 1 GiB) and, while they
+// are converted, the coded planes (three of up to two bytes a sample), within what the host
+// has available.
+bool picture_fits(const HeifDecode& d, const ImageInfo& info, bool alpha) {
+    uint64_t pixels = static_cast<uint64_t>(info.width) * info.height;
+    uint64_t samples = pixels * (alpha ? 4 : 3);
+    uint64_t planes =
+        pixels * 3 * (heif_image_handle_get_luma_bits_per_pixel(d.handle) > 8 ? 2 : 1);
+    uint64_t available = platform().system->available_memory();
+    return samples <= MAX_HELD_PICTURE_BYTES && (available == 0 || samples + planes <= available);
+}
+
 uint16_t read_picture(HeifDecode& d, const ImageInfo& info, LineCallback callback) {
     bool alpha = heif_image_handle_has_alpha_channel(d.handle) != 0;
-    uint64_t samples = static_cast<uint64_t>(info.width) * info.height * (alpha ? 4 : 3);
-    if (samples > MAX_HEIF_PICTURE_BYTES) {
+    if (!picture_fits(d, info, alpha)) {
         return RESULT_NO_MEMORY;
     }
     LineOutput out(info, callback);

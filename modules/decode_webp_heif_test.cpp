@@ -1,7 +1,8 @@
 // The WebP and HEIF decoders against their packages' own readers: files made here with
 // cwebp, img2webp, heif-enc (HEIC and AVIF) and libheif's encoder from the demo pictures must
-// give the pixels that dwebp and heif-convert read back; turned HEIF pictures come out
-// upright; damaged, truncated and foreign files are refused without harm.
+// give the pixels that dwebp and heif-convert read back; turned HEIF pictures and WebP
+// pictures with an EXIF orientation come out upright; damaged, truncated and foreign files
+// are refused without harm.
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
@@ -131,6 +132,47 @@ TEST(WebpAnimationTest, DeliversTheFirstFrame) {
     EXPECT_EQ(largest_difference(decoded_rgb(d), expected), 0);
 }
 
+// The upright picture of one stored as `stored` (w x h RGB) with an EXIF orientation.
+std::vector<uint8_t> turned(const std::vector<uint8_t>& stored, int w, int h, int orientation) {
+    bool swap = orientation >= 5;
+    int uw = swap ? h : w, uh = swap ? w : h;
+    std::vector<uint8_t> out(stored.size());
+    for (int y = 0; y < uh; ++y) {
+        for (int x = 0; x < uw; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+                case 2:
+                    sx = w - 1 - x;
+                    break;
+                case 3:
+                    sx = w - 1 - x, sy = h - 1 - y;
+                    break;
+                case 4:
+                    sy = h - 1 - y;
+                    break;
+                case 5:
+                    sx = y, sy = x;
+                    break;
+                case 6:
+                    sx = y, sy = h - 1 - x;
+                    break;
+                case 7:
+                    sx = w - 1 - y, sy = h - 1 - x;
+                    break;
+                case 8:
+                    sx = w - 1 - y, sy = x;
+                    break;
+                default:
+                    break;
+            }
+            for (int c = 0; c < 3; ++c) {
+                out[3 * (y * uw + x) + c] = stored[3 * (sy * w + sx) + c];
+            }
+        }
+    }
+    return out;
+}
+
 // HEIF pictures stored turned, with the rotation and mirroring recorded in the file (as
 // phones write them), made with libheif's encoder since heif-enc records none.
 class HeifOrientationTest : public ::testing::Test {
@@ -186,47 +228,6 @@ class HeifOrientationTest : public ::testing::Test {
         return ok;
     }
 
-    // Where upright pixel (x, y) of a picture stored as `stored` (w x h) comes from.
-    static std::vector<uint8_t> turned(const std::vector<uint8_t>& stored, int orientation) {
-        bool swap = orientation >= 5;
-        int uw = swap ? H : W, uh = swap ? W : H;
-        std::vector<uint8_t> out(stored.size());
-        for (int y = 0; y < uh; ++y) {
-            for (int x = 0; x < uw; ++x) {
-                int sx = x, sy = y;
-                switch (orientation) {
-                    case 2:
-                        sx = W - 1 - x;
-                        break;
-                    case 3:
-                        sx = W - 1 - x, sy = H - 1 - y;
-                        break;
-                    case 4:
-                        sy = H - 1 - y;
-                        break;
-                    case 5:
-                        sx = y, sy = x;
-                        break;
-                    case 6:
-                        sx = y, sy = H - 1 - x;
-                        break;
-                    case 7:
-                        sx = W - 1 - y, sy = H - 1 - x;
-                        break;
-                    case 8:
-                        sx = W - 1 - y, sy = x;
-                        break;
-                    default:
-                        break;
-                }
-                for (int c = 0; c < 3; ++c) {
-                    out[3 * (y * uw + x) + c] = stored[3 * (sy * W + sx) + c];
-                }
-            }
-        }
-        return out;
-    }
-
     TestPlatform tp_;
 };
 
@@ -243,9 +244,53 @@ TEST_F(HeifOrientationTest, EveryOrientationComesOutUpright) {
         ASSERT_EQ(d.read_result, RESULT_OK);
         EXPECT_EQ(d.info.width, orientation >= 5 ? H : W);
         EXPECT_EQ(d.info.height, orientation >= 5 ? W : H);
-        EXPECT_EQ(decoded_rgb(d), turned(stored, orientation));
+        EXPECT_EQ(decoded_rgb(d), turned(stored, W, H, orientation));
         EXPECT_EQ(largest_difference(decoded_rgb(d), reader_rgb(tp_.host_path(name), false)), 0);
     }
+}
+
+// WebP pictures converted from a phone's JPEG with its EXIF block (cwebp -metadata exif)
+// come out upright, as the JPEG does; with PXR_EXIF=0 as stored. dwebp ignores the block, so
+// its pixels are the stored picture.
+class WebpOrientationTest : public ::testing::Test {
+  protected:
+    static constexpr int W = 64, H = 40;
+
+    std::string make(int orientation) {
+        std::string name = "O" + std::to_string(orientation) + ".WEB";
+        std::string jpeg = tp_.host_path("O.JPG");
+        EXPECT_TRUE(run(with_paths(
+            "convert DEMO/CAT.JPG -resize 64x40! {} && exiftool -q "
+            "-overwrite_original -n -Orientation=" +
+                std::to_string(orientation) +
+                " {} && cwebp -quiet -lossless -metadata exif {} -o " + tp_.host_path(name),
+            jpeg)));
+        return name;
+    }
+
+    TestPlatform tp_;
+};
+
+TEST_F(WebpOrientationTest, EveryOrientationComesOutUpright) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        std::string name = make(orientation);
+        std::vector<uint8_t> stored = reader_rgb(tp_.host_path(name), true);
+        Decoded d = decode_with("WEBP", name.c_str());
+        ASSERT_EQ(d.read_result, RESULT_OK);
+        EXPECT_EQ(d.info.width, orientation >= 5 ? H : W);
+        EXPECT_EQ(d.info.height, orientation >= 5 ? W : H);
+        EXPECT_EQ(decoded_rgb(d), turned(stored, W, H, orientation));
+    }
+}
+
+TEST_F(WebpOrientationTest, PxrExifZeroDeliversTheStoredPicture) {
+    std::string name = make(6);
+    tp_.system.env["PXR_EXIF"] = "0";
+    Decoded d = decode_with("WEBP", name.c_str());
+    ASSERT_EQ(d.read_result, RESULT_OK);
+    EXPECT_EQ(d.info.width, W);
+    EXPECT_EQ(decoded_rgb(d), reader_rgb(tp_.host_path(name), true));
 }
 
 // Damaged, truncated and foreign files.
@@ -400,6 +445,14 @@ TEST_P(WebpHeifFileTest, NoRoomForALineIsAMemoryError) {
     small.conventional_kb = 2;
     TestPlatform tp(small);
     write_bytes(tp.host_path(GetParam().file), bytes_);
+    Decoded d = decode_with(GetParam().module, GetParam().file);
+    EXPECT_EQ(d.query_result, 0);
+    EXPECT_EQ(d.read_result, RESULT_NO_MEMORY);
+}
+
+// The libraries hold the whole decoded picture: more than the host has is a memory error.
+TEST_P(WebpHeifFileTest, LessHostMemoryThanThePictureIsAMemoryError) {
+    tp_.system.available_memory_bytes = 16 << 10;
     Decoded d = decode_with(GetParam().module, GetParam().file);
     EXPECT_EQ(d.query_result, 0);
     EXPECT_EQ(d.read_result, RESULT_NO_MEMORY);
