@@ -9,6 +9,14 @@
 
 namespace pxr {
 
+namespace {
+
+// libexif's option (bit 1 of ExifDataOption) that repairs loaded data, adding the tags it
+// thinks missing; off, the tags are read as the file has them.
+constexpr auto REPAIR_ON_LOAD = static_cast<ExifDataOption>(1 << 1);
+
+}  // namespace
+
 uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
     if (data == nullptr || size < 8) {
         return ORIENTATION_UPRIGHT;
@@ -17,8 +25,7 @@ uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
     if (exif == nullptr) {
         return ORIENTATION_UPRIGHT;
     }
-    // Read the tags as they are: no repairs, no tags added.
-    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(exif, REPAIR_ON_LOAD);
     exif_data_load_data(exif, data, size);
     uint16_t orientation = ORIENTATION_UPRIGHT;
     ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
