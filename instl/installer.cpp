@@ -45,12 +45,18 @@ int edit_block(uint16_t handle, const ProgramLocation& program, uint8_t* block) 
         return 0;
     }
     clear_for_message();
-    if (write_program_copy(handle, program.dos_path.c_str(), program.copy_path.c_str(),
-                           CONFIG_FILE_OFFSET, block)) {
-        show_named_message(SLOT_UPDATED, program);
-        return 0;
+    switch (write_program_copy(handle, program.dos_path.c_str(), CONFIG_FILE_OFFSET, block)) {
+        case ReplaceResult::replaced:
+        case ReplaceResult::written_in_place:
+            show_named_message(SLOT_UPDATED, program);
+            return 0;
+        case ReplaceResult::damaged:
+            show_named_message(SLOT_UPDATE_ERROR, program);
+            return 1;
+        case ReplaceResult::unchanged:
+            break;
     }
-    show_named_message(SLOT_UPDATE_ERROR, program);
+    show_named_message(SLOT_NOT_UPDATED, program);
     return 1;
 }
 

@@ -1,6 +1,8 @@
 #include "instl/installer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -9,11 +11,21 @@
 #include "instl/block_fields.h"
 #include "instl/installer_fixture.h"
 #include "platform/testing/faulty_files.h"
+#include "platform/testing/unprivileged.h"
 
 namespace pxr::instl {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The hidden copies of the program a save may have left in a folder.
+int copies_left_in(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        count += entry.path().filename().string().rfind(".PXR.", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
 
 // A read-only PXR: opening it for writing is refused, as the host refuses it to anyone but
 // the superuser the tests may run as.
@@ -116,7 +128,7 @@ TEST_F(InstallerDriverTest, AbortLeavesTheFileByteForByte) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(output(), "Aborted\r\n");
     EXPECT_EQ(program(), bytes);
-    EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$")));
+    EXPECT_EQ(copies_left_in(tp.root()), 0);
     EXPECT_EQ(keys.overruns(), 0);
 }
 
@@ -133,7 +145,7 @@ TEST_F(InstallerDriverTest, SaveReplacesOnlyTheBlockAndKeepsTheFileExecutable) {
     set_block_word(expected, CONFIG_FILE_OFFSET + OFFSET_PRINTER_TYPE, 3);
     EXPECT_EQ(program(), expected);
     EXPECT_EQ(fs::status(tp.host_path("PXR")).permissions() & fs::perms::all, fs::perms(0755));
-    EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$")));
+    EXPECT_EQ(copies_left_in(tp.root()), 0);
     EXPECT_EQ(tp.display.active(), false) << "the terminal is handed back for the message";
 }
 
@@ -172,10 +184,64 @@ TEST_F(InstallerDriverTest, FailedSaveKeepsTheOldProgram) {
         key(KEY_ENTER);  // floppy beep off
         key(KEY_F10);
         EXPECT_EQ(run(), 1) << c.what;
-        EXPECT_EQ(output(), "Update error - PXR may be corrupted.\r\n") << c.what;
+        EXPECT_EQ(output(), "Update error - PXR unchanged.\r\n") << c.what;
         EXPECT_EQ(program(), bytes) << c.what;
-        EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$"))) << c.what << ": copy left behind";
+        EXPECT_EQ(copies_left_in(tp.root()), 0) << c.what;
     }
+}
+
+// PXR as a symbolic link to the real program: the program is updated through the link, which
+// stays a link, and keeps its mode (and, where the test may give files away, its owner).
+TEST_F(InstallerDriverTest, SaveThroughASymbolicLinkUpdatesItsTarget) {
+    std::string bytes = program_with(default_block_bytes());
+    tp.write_host_file("real/PXR", bytes);
+    fs::permissions(tp.host_path("real/PXR"), fs::perms(0750));
+    bool give_away = geteuid() == 0;
+    if (give_away) {
+        ASSERT_EQ(chown(tp.host_path("real/PXR").c_str(), 1234, 5678), 0);
+    }
+    fs::create_symlink("real/PXR", tp.host_path("PXR"));
+    key(KEY_DOWN);
+    key(KEY_DOWN);
+    key(KEY_ENTER);  // printer type: PostScript -> LaserJet
+    key(KEY_F10);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(output(), "PXR updated.\r\n");
+    EXPECT_TRUE(fs::is_symlink(tp.host_path("PXR")));
+    std::string expected = bytes;
+    set_block_word(expected, CONFIG_FILE_OFFSET + OFFSET_PRINTER_TYPE, 3);
+    EXPECT_EQ(tp.read_host_file("real/PXR"), expected);
+    struct stat info {};
+    ASSERT_EQ(stat(tp.host_path("real/PXR").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    if (give_away) {
+        EXPECT_EQ(info.st_uid, 1234u);
+        EXPECT_EQ(info.st_gid, 5678u);
+    }
+    EXPECT_EQ(copies_left_in(tp.root()) + copies_left_in(tp.host_path("real")), 0);
+}
+
+// A writable PXR in a folder the user may not write: the block is written in place and the
+// program says it was updated.
+TEST_F(InstallerDriverTest, SaveInAFolderThatTakesNoCopyWritesTheProgramInPlace) {
+    std::string bytes = program_with(default_block_bytes());
+    write_program(bytes);
+    ASSERT_TRUE(give_to_test_user(tp.host_path("PXR").c_str()));
+    fs::permissions(tp.root(), fs::perms(0555));
+    key(KEY_DOWN);
+    key(KEY_DOWN);
+    key(KEY_ENTER);  // printer type: PostScript -> LaserJet
+    key(KEY_F10);
+    int result = run_as_test_user([&] {
+        int status = run();
+        return status == 0 && output() == "PXR updated.\r\n" ? 0 : 10 + status;
+    });
+    fs::permissions(tp.root(), fs::perms(0755));
+    EXPECT_EQ(result, 0);
+    std::string expected = bytes;
+    set_block_word(expected, CONFIG_FILE_OFFSET + OFFSET_PRINTER_TYPE, 3);
+    EXPECT_EQ(program(), expected);
+    EXPECT_EQ(fs::status(tp.host_path("PXR")).permissions() & fs::perms::all, fs::perms(0755));
 }
 
 // PATH holds host folders; on the test platform drive C: stands for the host's root, so
@@ -227,8 +293,11 @@ TEST_F(InstallerDriverTest, ProgramIsLookedForInTheCurrentFolderThenOnThePath) {
                     << c.what << ": " << file;
             }
         }
-        EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$"))) << c.what;
-        EXPECT_FALSE(fs::exists(tp.host_path("TOOLS/PXR.$$$"))) << c.what;
+        for (const char* folder : {"", "BIN", "TOOLS"}) {
+            if (fs::exists(tp.host_path(folder))) {
+                EXPECT_EQ(copies_left_in(tp.host_path(folder)), 0) << c.what << ": " << folder;
+            }
+        }
         while (tp.keyboard.keys_left() > 0) {
             tp.keyboard.read_key_byte();  // keys of a case that found nothing to edit
         }

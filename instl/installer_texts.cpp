@@ -65,8 +65,9 @@ constexpr CompiledText COMPILED[INSTALLER_TEXT_COUNT] = {
     {TEXT_FIXED, "         Show page numbers:"},
     {TEXT_FIXED, "   Beep for floppy changes:"},
     {TEXT_FIXED, "              Pixorel path:"},
+    {TEXT_FIXED, "Update error - %s unchanged.\r\n"},
     {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr},
-    {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr},
+    {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr}, {TEXT_NONE, nullptr},
 };
 // clang-format on
 

@@ -32,6 +32,7 @@ constexpr int SLOT_SELECTOR_HELP = 18;
 constexpr int SLOT_COLOUR_HELP_F10 = 24;  // 24 to 30: F10, F9, F5, F4, F3, F2, F1
 constexpr int SLOT_SAMPLE_NORMAL = 31;    // 31 to 34: normal, bright, inverse, dim
 constexpr int SLOT_FIRST_LABEL = 35;      // 35 to 47: the page labels
+constexpr int SLOT_NOT_UPDATED = 48;      // the program could not be rewritten, and is intact
 
 struct InstallerText {
     uint16_t kind;

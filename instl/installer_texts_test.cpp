@@ -53,7 +53,8 @@ TEST(InstallerTexts, CompiledTextsAndKinds) {
     }
     EXPECT_STREQ(installer_text(SLOT_FIRST_LABEL + 9), "Page eject delay (seconds):");
     EXPECT_EQ(installer_text_entry(19).text, installer_text_entry(20).text);
-    for (int slot = 48; slot < INSTALLER_TEXT_COUNT; ++slot) {
+    EXPECT_STREQ(installer_text(SLOT_NOT_UPDATED), "Update error - %s unchanged.\r\n");
+    for (int slot = SLOT_NOT_UPDATED + 1; slot < INSTALLER_TEXT_COUNT; ++slot) {
         EXPECT_EQ(installer_text_entry(slot).kind, TEXT_NONE) << slot;
         EXPECT_STREQ(installer_text(slot), "") << slot;
     }

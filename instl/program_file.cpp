@@ -79,25 +79,34 @@ BlockCheck check_block(const uint8_t* block) {
     return BlockCheck::valid;
 }
 
-int write_program_copy(uint16_t handle, const char* path, const char* copy_path, uint32_t offset,
-                       const uint8_t* block) {
+namespace {
+
+// The copy holds the block at the offset and is as long as the original, or ends with the
+// block when the original ended inside it.
+bool copy_holds_block(uint16_t original, uint16_t copy, uint32_t offset, const uint8_t* block) {
+    uint32_t size = file_seek(original, 0, 2);
+    uint32_t copy_size = file_seek(copy, 0, 2);
+    uint8_t stored[CONFIG_BLOCK_SIZE];
+    return size != FILE_SEEK_ERROR && copy_size == std::max(size, offset + CONFIG_BLOCK_SIZE) &&
+           file_seek(copy, static_cast<int32_t>(offset), 0) == offset &&
+           file_read(stored, CONFIG_BLOCK_SIZE, copy) == CONFIG_BLOCK_SIZE &&
+           std::memcmp(stored, block, CONFIG_BLOCK_SIZE) == 0;
+}
+
+}  // namespace
+
+ReplaceResult write_program_copy(uint16_t handle, const char* path, uint32_t offset,
+                                 const uint8_t* block) {
     DosFiles& files = *platform().files;
     uint8_t* buffer = far_alloc(COPY_CHUNK);
     if (buffer == nullptr) {
-        return 0;
+        return ReplaceResult::unchanged;
     }
-    uint16_t copy = files.create_file_no_follow(copy_path);
-    int ok = copy != 0 && copy_patched(handle, copy, offset, block, buffer) &&
-             files.commit_file(copy).ok;
+    uint16_t copy = files.open_replacement(path);
+    bool complete = copy != 0 && copy_patched(handle, copy, offset, block, buffer) &&
+                    copy_holds_block(handle, copy, offset, block);
     far_free(buffer);
-    if (copy != 0) {
-        ok = file_close(copy) == 0 && ok;
-    }
-    ok = ok && files.copy_permissions(path, copy_path).ok && files.replace_file(copy_path, path).ok;
-    if (!ok && copy != 0) {
-        files.delete_file(copy_path);
-    }
-    return ok;
+    return copy == 0 ? ReplaceResult::unchanged : files.finish_replacement(copy, complete);
 }
 
 }  // namespace pxr::instl

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "pxr/startup/config_block.h"
 
 namespace pxr::instl {
 
 // On this host the executable has no suffix.
 constexpr const char* PROGRAM_FILE = "PXR";
-// The patched copy, beside the executable until it replaces it.
-constexpr const char* PROGRAM_COPY = "PXR.$$$";
 
 enum class BlockCheck { valid, not_found, wrong_version };
 
@@ -23,10 +22,10 @@ uint16_t open_program(const char* path);
 void read_block(uint16_t handle, uint32_t offset, uint8_t* block);
 // "PXR" at the start (the fourth byte is not looked at), version 3.0 and revision 'a'.
 BlockCheck check_block(const uint8_t* block);
-// Writes a complete copy of the open file with the block at the offset to copy_path, commits
-// it and puts it in the place of path in one step, with the same permissions. Non-zero on
-// success; on failure path is untouched and the copy is removed.
-int write_program_copy(uint16_t handle, const char* path, const char* copy_path, uint32_t offset,
-                       const uint8_t* block);
+// Writes a complete copy of the open file with the block at the offset as the new content of
+// path (DosFiles::open_replacement), checks it and puts it in the file's place; says what
+// became of the file.
+ReplaceResult write_program_copy(uint16_t handle, const char* path, uint32_t offset,
+                                 const uint8_t* block);
 
 }  // namespace pxr::instl

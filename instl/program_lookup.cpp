@@ -10,14 +10,8 @@ namespace pxr::instl {
 
 namespace {
 
-// The copy's place beside a DOS path.
-std::string beside(const std::string& dos_path, const char* name) {
-    size_t slash = dos_path.find_last_of("\\:");
-    return (slash == std::string::npos ? std::string() : dos_path.substr(0, slash + 1)) + name;
-}
-
 ProgramLocation in_current_folder() {
-    return {PROGRAM_FILE, PROGRAM_COPY, PROGRAM_FILE};
+    return {PROGRAM_FILE, PROGRAM_FILE};
 }
 
 }  // namespace
@@ -45,7 +39,7 @@ ProgramLocation find_program() {
         std::string shown = folder + (folder.back() == '/' ? "" : "/") + PROGRAM_FILE;
         std::string dos = dos_path_on_drive_c(shown);
         if (files.exists(dos.c_str())) {
-            return {dos, beside(dos, PROGRAM_COPY), shown};
+            return {dos, shown};
         }
     }
     return in_current_folder();

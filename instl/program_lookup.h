@@ -8,9 +8,8 @@
 namespace pxr::instl {
 
 struct ProgramLocation {
-    std::string dos_path;   // what the file services open ("PXR", "C:\usr\bin\PXR")
-    std::string copy_path;  // the patched copy, beside it
-    std::string shown;      // how the messages name it ("PXR", "/usr/bin/PXR")
+    std::string dos_path;  // what the file services open ("PXR", "C:\usr\bin\PXR")
+    std::string shown;     // how the messages name it ("PXR", "/usr/bin/PXR")
 };
 
 // A host path as a DOS path on drive C: (a relative one stays relative).

@@ -70,8 +70,8 @@ DosStatus failed(uint16_t error) {
 
 // Opens a host file without ever blocking on a FIFO or device, and keeps it only when it is a
 // regular file.
-int open_regular(const std::string& host_path, int flags) {
-    int fd = open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+int open_regular(const std::string& host_path, int flags, mode_t mode = 0) {
+    int fd = open(host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
     if (fd < 0) {
         return -1;
     }
@@ -82,6 +82,28 @@ int open_regular(const std::string& host_path, int flags) {
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+constexpr int CREATE_FLAGS = O_RDWR | O_CREAT | O_TRUNC;
+constexpr mode_t PRIVATE_MODE = 0600;
+
+// A temporary file private to the user: created with mode 0600, a symbolic link under the
+// name never followed; a regular file left under the name (by an earlier run) is reused only
+// when it can be made private, that is when it is the user's own.
+int open_private(const std::string& host_path) {
+    int fd = open_regular(host_path, CREATE_FLAGS | O_EXCL | O_NOFOLLOW, PRIVATE_MODE);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    fd = open_regular(host_path, O_RDWR | O_NOFOLLOW);
+    struct stat info {};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || info.st_uid != geteuid() || info.st_nlink != 1 ||
+                    fchmod(fd, PRIVATE_MODE) != 0 || ftruncate(fd, 0) != 0)) {
+        close(fd);
+        errno = EACCES;
+        return -1;
+    }
     return fd;
 }
 
@@ -170,6 +192,9 @@ HostFiles::HostFiles(const DriveMap& map) : current_drive_(map.current_drive) {
 }
 
 HostFiles::~HostFiles() {
+    for (const auto& [handle, pending] : replacements_) {
+        discard(pending);
+    }
     for (auto& [number, open] : handles_) {
         if (open.fd >= 0) {
             close(open.fd);
@@ -401,12 +426,14 @@ uint16_t HostFiles::create_common(const char* path, bool no_follow) {
     if (host_path.empty()) {
         return 0;
     }
-    int flags = O_RDWR | O_CREAT | O_TRUNC | (no_follow ? O_NOFOLLOW : 0);
-    int fd = open_regular(host_path, flags);
-    if (fd >= 0 && no_follow) {
+    int fd = no_follow ? open_private(host_path) : open_regular(host_path, CREATE_FLAGS, 0666);
+    if (fd < 0) {
+        return 0;
+    }
+    if (no_follow) {
         remember_temporary_file(host_path.c_str());  // a temporary copy: gone on a crash too
     }
-    return fd < 0 ? 0 : add_handle(OpenHandle{fd, false, at.drive});
+    return add_handle(OpenHandle{fd, false, at.drive});
 }
 
 uint16_t HostFiles::create_file(const char* path) {
@@ -438,6 +465,10 @@ uint16_t HostFiles::close_file(uint16_t handle) {
     OpenHandle* open = handle_of(handle);
     if (open == nullptr) {
         return DOS_ERR_INVALID_HANDLE;
+    }
+    if (replacements_.count(handle) != 0) {
+        finish_replacement(handle, false);  // an update closed unfinished is thrown away
+        return 0;
     }
     int result = open->fd >= 0 ? close(open->fd) : 0;
     handles_.erase(handle);
@@ -547,28 +578,6 @@ DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
     if (rename_no_replace(source, host_directory(to.drive, to.parts) + "/" + name) != 0) {
         return failed(dos_error_of(errno));
     }
-    return DosStatus{true, 0};
-}
-
-DosStatus HostFiles::replace_file(const char* old_path, const char* new_path) {
-    LocatedPath from;
-    LocatedPath to;
-    uint16_t error = locate_pair(old_path, new_path, &from, &to);
-    if (error != 0) {
-        return failed(error);
-    }
-    std::string source = existing_host_path(from);
-    std::string target = target_host_path(to);
-    if (source.empty() || !is_regular(source)) {
-        return failed(DOS_ERR_FILE_NOT_FOUND);
-    }
-    if (target.empty() || is_directory(target)) {
-        return failed(DOS_ERR_ACCESS_DENIED);
-    }
-    if (rename(source.c_str(), target.c_str()) != 0) {
-        return failed(dos_error_of(errno));
-    }
-    forget_temporary_file(source.c_str());
     return DosStatus{true, 0};
 }
 

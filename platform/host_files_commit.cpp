@@ -1,5 +1,4 @@
-// Committing a handle's data to the disk and carrying permission bits over to a replacement
-// copy, for whole-file updates made with replace_file.
+// Committing a handle's data to the disk, and telling whether two paths name one file.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,49 +8,32 @@
 
 namespace pxr {
 
-namespace {
-
-DosStatus status_of(int result) {
-    if (result == 0) {
-        return DosStatus{true, 0};
-    }
-    uint16_t error = errno == ENOENT ? DOS_ERR_FILE_NOT_FOUND : DOS_ERR_ACCESS_DENIED;
-    return DosStatus{false, error};
-}
-
-}  // namespace
-
 DosStatus HostFiles::commit_file(uint16_t handle) {
     OpenHandle* open = handle_of(handle);
     if (open == nullptr) {
         return DosStatus{false, DOS_ERR_INVALID_HANDLE};
     }
-    if (open->device || open->fd < 0) {
+    if (open->device || open->fd < 0 || fsync(open->fd) == 0) {
         return DosStatus{true, 0};
     }
-    return status_of(fsync(open->fd));
+    return DosStatus{false, errno == ENOENT ? DOS_ERR_FILE_NOT_FOUND : DOS_ERR_ACCESS_DENIED};
 }
 
-DosStatus HostFiles::copy_permissions(const char* from_path, const char* to_path) {
-    LocatedPath from;
-    LocatedPath to;
-    uint16_t error = locate(from_path, &from);
-    if (error == 0) {
-        error = locate(to_path, &to);
+// By device and inode, so that "./SELF", a symbolic link, "D\..\SELF" and a hard link all
+// name the file itself.
+bool HostFiles::same_file(const char* path, const char* other_path) {
+    LocatedPath one;
+    LocatedPath other;
+    if (locate(path, &one) != 0 || locate(other_path, &other) != 0) {
+        return false;
     }
-    if (error != 0) {
-        return DosStatus{false, error};
-    }
-    std::string source = existing_host_path(from);
-    std::string target = existing_host_path(to);
-    struct stat info {};
-    if (source.empty() || target.empty()) {
-        return DosStatus{false, DOS_ERR_FILE_NOT_FOUND};
-    }
-    if (stat(source.c_str(), &info) != 0) {
-        return status_of(-1);
-    }
-    return status_of(chmod(target.c_str(), info.st_mode & 07777));
+    std::string one_host = existing_host_path(one);
+    std::string other_host = existing_host_path(other);
+    struct stat one_info {};
+    struct stat other_info {};
+    return !one_host.empty() && !other_host.empty() && stat(one_host.c_str(), &one_info) == 0 &&
+           stat(other_host.c_str(), &other_info) == 0 && one_info.st_dev == other_info.st_dev &&
+           one_info.st_ino == other_info.st_ino;
 }
 
 }  // namespace pxr

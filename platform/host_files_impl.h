@@ -31,6 +31,15 @@ struct OpenHandle {
     int drive = 0;
 };
 
+// A whole-file update under way (host_replace.cpp).
+struct PendingReplacement {
+    std::string target;  // the host file to replace, symbolic links resolved
+    std::string copy;    // the copy beside it; "" when the content is held in memory
+};
+
+// Removes the copy of an update that is not to take place.
+void discard(const PendingReplacement& pending);
+
 struct HostSearch {
     std::vector<DosFindResult> results;
     size_t next = 0;
@@ -51,11 +60,13 @@ class HostFiles : public DosFiles {
     DosStatus device_info(uint16_t handle, uint16_t* info) override;
     DosStatus delete_file(const char* path) override;
     DosStatus rename_file(const char* old_path, const char* new_path) override;
-    DosStatus replace_file(const char* old_path, const char* new_path) override;
     bool exists(const char* path) override;
-    // Whole-file updates (host_files_commit.cpp).
+    // Committing a handle's data and telling files apart (host_files_commit.cpp).
     DosStatus commit_file(uint16_t handle) override;
-    DosStatus copy_permissions(const char* from_path, const char* to_path) override;
+    bool same_file(const char* path, const char* other_path) override;
+    // Whole-file updates (host_replace.cpp).
+    uint16_t open_replacement(const char* path) override;
+    ReplaceResult finish_replacement(uint16_t handle, bool keep) override;
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override;
     bool find_next(uint32_t search_id, DosFindResult* out) override;
@@ -94,6 +105,7 @@ class HostFiles : public DosFiles {
     std::map<int, HostDrive> drives_;
     int current_drive_ = 2;
     std::map<uint16_t, OpenHandle> handles_;
+    std::map<uint16_t, PendingReplacement> replacements_;
     std::map<uint32_t, HostSearch> searches_;
     uint32_t next_search_id_ = 1;
     CriticalErrorHandler critical_handler_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/dos_names.h"
 #include "platform/host_volume.h"
 #include "platform/testing/test_platform.h"
+#include "platform/testing/unprivileged.h"
 
 namespace pxr {
 namespace {
@@ -346,16 +348,169 @@ TEST_F(HostFilesTest, RenameNeverReplacesAndStaysOnOneDrive) {
     EXPECT_FALSE(fs::exists(tp.host_path("old.gif")));
 }
 
-TEST_F(HostFilesTest, ReplaceSwapsInTheNewFile) {
-    tp.write_host_file("pxr.res", "old");
-    tp.write_host_file("PXR.$$$", "new");
-    ASSERT_TRUE(files().replace_file("PXR.$$$", "PXR.RES").ok);
-    EXPECT_EQ(tp.read_host_file("pxr.res"), "new");
-    EXPECT_FALSE(fs::exists(tp.host_path("PXR.$$$")));
-    tp.write_host_file("A.$$$", "a");
-    ASSERT_TRUE(files().replace_file("A.$$$", "fresh.res").ok);
-    EXPECT_EQ(tp.read_host_file("FRESH.RES"), "a");
-    EXPECT_EQ(files().replace_file("GONE.$$$", "PXR.RES").error, DOS_ERR_FILE_NOT_FOUND);
+// Every entry of a host folder, hidden ones included, as "name=content" ("name->" for links).
+std::vector<std::string> folder_listing(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            out.push_back(name + "->");
+        } else if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            out.push_back(name + "=" + std::string(std::istreambuf_iterator<char>(in), {}));
+        } else {
+            out.push_back(name + "/");
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+mode_t mode_of(const std::string& host_path) {
+    struct stat info {};
+    return stat(host_path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A whole-file update goes through links to their target, beside it, keeps its mode and
+// leaves nothing behind, whichever way it ends.
+TEST_F(HostFilesTest, ReplacementTakesTheTargetsPlaceAndKeepsItsMode) {
+    struct Case {
+        const char* what;
+        const char* path;  // what the program names
+        bool keep;
+        ReplaceResult result;
+        std::vector<std::string> root_after;
+        std::vector<std::string> real_after;
+    };
+    const Case cases[] = {
+        {"a plain file",
+         "REAL\\PXR.RES",
+         true,
+         ReplaceResult::replaced,
+         {"LINK.RES->", "real/", "sub/"},
+         {"PXR.RES=new"}},
+        {"through a symbolic link",
+         "LINK.RES",
+         true,
+         ReplaceResult::replaced,
+         {"LINK.RES->", "real/", "sub/"},
+         {"PXR.RES=new"}},
+        {"by a path through ..",
+         "SUB\\..\\REAL\\PXR.RES",
+         true,
+         ReplaceResult::replaced,
+         {"LINK.RES->", "real/", "sub/"},
+         {"PXR.RES=new"}},
+        {"thrown away",
+         "LINK.RES",
+         false,
+         ReplaceResult::unchanged,
+         {"LINK.RES->", "real/", "sub/"},
+         {"PXR.RES=old"}},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.write_host_file("real/PXR.RES", "old");
+        fs::create_directories(fresh.host_path("sub"));
+        fs::permissions(fresh.host_path("real/PXR.RES"), fs::perms(0640));
+        fs::create_symlink("real/PXR.RES", fresh.host_path("LINK.RES"));
+        uint16_t h = files().open_replacement(c.path);
+        ASSERT_NE(h, 0) << c.what;
+        EXPECT_EQ(files().write_file(h, "new", 3), 3);
+        EXPECT_EQ(files().seek_file(h, 0, 0), 0u);
+        char back[3] = {};
+        EXPECT_EQ(files().read_file(h, back, 3), 3) << "the content can be read back";
+        std::vector<std::string> pending = folder_listing(fresh.host_path("real"));
+        ASSERT_EQ(pending.size(), 2u) << c.what << ": the copy is beside its target";
+        EXPECT_EQ(pending[0].substr(0, 9), ".PXR.RES.") << c.what;
+        EXPECT_EQ(mode_of(fresh.host_path("real/" + pending[0].substr(0, pending[0].find('=')))),
+                  0600u)
+            << c.what;
+        EXPECT_EQ(files().finish_replacement(h, c.keep), c.result) << c.what;
+        EXPECT_EQ(folder_listing(fresh.root()), c.root_after) << c.what;
+        EXPECT_EQ(folder_listing(fresh.host_path("real")), c.real_after) << c.what;
+        EXPECT_EQ(mode_of(fresh.host_path("real/PXR.RES")), 0640u) << c.what;
+        EXPECT_EQ(files().finish_replacement(h, true), ReplaceResult::unchanged) << "closed";
+    }
+    tp.write_host_file("READ.RES", "read only");
+    fs::permissions(tp.host_path("READ.RES"), fs::perms(0444));
+    EXPECT_EQ(files().open_replacement("GONE.RES"), 0);
+    EXPECT_EQ(files().open_replacement("REAL"), 0) << "a folder";
+    if (geteuid() != 0) {
+        EXPECT_EQ(files().open_replacement("READ.RES"), 0) << "a file the user may not write";
+    }
+}
+
+// Under the superuser, who may give files away, the copy takes the original's owner and group.
+TEST_F(HostFilesTest, ReplacementKeepsOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only the superuser can make a file someone else's";
+    }
+    tp.write_host_file("THEIRS.RES", "old");
+    ASSERT_EQ(chown(tp.host_path("THEIRS.RES").c_str(), 1234, 5678), 0);
+    uint16_t h = files().open_replacement("THEIRS.RES");
+    ASSERT_NE(h, 0);
+    files().write_file(h, "new", 3);
+    ASSERT_EQ(files().finish_replacement(h, true), ReplaceResult::replaced);
+    struct stat info {};
+    ASSERT_EQ(stat(tp.host_path("THEIRS.RES").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+    EXPECT_EQ(tp.read_host_file("THEIRS.RES"), "new");
+}
+
+// A writable file in a folder the user may not write: the content is written over the file
+// itself (shorter, longer, or equal in parts) and nothing else appears in the folder.
+TEST_F(HostFilesTest, ReplacementInAFolderThatTakesNoCopyWritesInPlace) {
+    const std::string old_content = std::string(70000, 'a') + "tail";
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"shorter", "short"},
+        {"longer", old_content + std::string(100000, 'z')},
+        {"one part differs", std::string(70000, 'a') + "TAIL"},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.write_host_file("locked/P.RES", old_content);
+        ASSERT_TRUE(give_to_test_user(fresh.host_path("locked/P.RES").c_str()));
+        fs::permissions(fresh.host_path("locked/P.RES"), fs::perms(0640));
+        fs::permissions(fresh.root(), fs::perms(0755));
+        fs::permissions(fresh.host_path("locked"), fs::perms(0555));
+        int result = run_as_test_user([&] {
+            uint16_t h = files().open_replacement("LOCKED\\P.RES");
+            for (size_t at = 0; h != 0 && at < c.content.size(); at += 30000) {
+                auto count = static_cast<uint16_t>(std::min<size_t>(30000, c.content.size() - at));
+                files().write_file(h, c.content.data() + at, count);
+            }
+            return h == 0 ? 100 : static_cast<int>(files().finish_replacement(h, true));
+        });
+        EXPECT_EQ(result, static_cast<int>(ReplaceResult::written_in_place)) << c.what;
+        EXPECT_EQ(fresh.read_host_file("locked/P.RES"), c.content) << c.what;
+        EXPECT_EQ(folder_listing(fresh.host_path("locked")).size(), 1u) << c.what;
+        EXPECT_EQ(mode_of(fresh.host_path("locked/P.RES")), 0640u) << c.what;
+        fs::permissions(fresh.host_path("locked"), fs::perms(0755));
+    }
+}
+
+TEST_F(HostFilesTest, SameFileSeesThroughNamesLinksAndPaths) {
+    tp.write_host_file("self.res", "self");
+    tp.write_host_file("d/other.res", "other");
+    fs::create_symlink("self.res", tp.host_path("LINK.RES"));
+    fs::create_hard_link(tp.host_path("self.res"), tp.host_path("HARD.RES"));
+    struct Case {
+        const char* other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"SELF.RES", true}, {".\\SELF.RES", true},  {"D\\..\\SELF.RES", true}, {"LINK.RES", true},
+        {"HARD.RES", true}, {"C:\\SELF.RES", true}, {"D\\OTHER.RES", false},   {"NEW.RES", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(files().same_file("SELF.RES", c.other), c.same) << c.other;
+    }
 }
 
 TEST_F(HostFilesTest, CreateTruncatesAndNoFollowRefusesSymbolicLinks) {
@@ -363,6 +518,22 @@ TEST_F(HostFilesTest, CreateTruncatesAndNoFollowRefusesSymbolicLinks) {
     fs::create_symlink(tp.host_path("target"), tp.host_path("TEMP_$$$.$$$"));
     EXPECT_EQ(files().create_file_no_follow("TEMP_$$$.$$$"), 0);
     EXPECT_EQ(tp.read_host_file("target"), "precious");
+    // A temporary file is private, new or left by an earlier run; another user's is refused.
+    tp.write_host_file("LEFT.TMP", "left over");
+    fs::permissions(tp.host_path("LEFT.TMP"), fs::perms(0644));
+    for (const char* name : {"FRESH.TMP", "LEFT.TMP"}) {
+        uint16_t private_file = files().create_file_no_follow(name);
+        ASSERT_NE(private_file, 0) << name;
+        files().close_file(private_file);
+        EXPECT_EQ(mode_of(tp.host_path(name)), 0600u) << name;
+        EXPECT_EQ(tp.read_host_file(name), "") << name;
+    }
+    if (geteuid() == 0) {
+        tp.write_host_file("THEIRS.TMP", "theirs");
+        ASSERT_EQ(chown(tp.host_path("THEIRS.TMP").c_str(), 1234, 1234), 0);
+        EXPECT_EQ(files().create_file_no_follow("THEIRS.TMP"), 0);
+        EXPECT_EQ(tp.read_host_file("THEIRS.TMP"), "theirs");
+    }
 
     uint16_t h = files().create_file_no_follow("new.tmp");
     ASSERT_NE(h, 0);

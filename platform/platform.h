@@ -63,6 +63,15 @@ struct DosStatus {
     uint16_t error = 0;
 };
 
+// How a whole-file update (DosFiles::open_replacement) ended.
+enum class ReplaceResult {
+    replaced,          // the new content took the file's place in one step
+    written_in_place,  // the folder could not take a copy: the content was written over the
+                       // file itself and read back
+    unchanged,         // nothing of the file was changed
+    damaged,           // writing over the file itself failed part way: it may be damaged
+};
+
 // Called by the file layer for a disk error (a drive that is off line) while a handler is
 // installed; returns nothing, the failing request then ends with error 2 (DOS "fail").
 using CriticalErrorHandler = std::function<void(int drive, bool disk_error)>;
@@ -73,9 +82,10 @@ class DosFiles {
 
     // INT 21h 3Ch: create or truncate, normal attribute. Returns the handle, 0 on failure.
     virtual uint16_t create_file(const char* path) = 0;
-    // As create_file, but a symbolic link at the path is never followed (the call fails). The
-    // file is a temporary copy: if the process ends at once (a crash) before the file has been
-    // deleted or put in place with replace_file, the host removes it.
+    // A temporary file: as create_file, but a symbolic link at the path is never followed (the
+    // call fails) and the file is private to the user (mode 0600); an existing file that
+    // cannot be made so (another user's) is refused. If the process ends at once (a crash)
+    // before the file has been deleted, the host removes it.
     virtual uint16_t create_file_no_follow(const char* path) = 0;
     // INT 21h 3Dh with the access mode. Returns the handle, 0 on failure.
     virtual uint16_t open_file(const char* path, uint8_t mode) = 0;
@@ -91,17 +101,27 @@ class DosFiles {
     // INT 21h 41h / 56h. Rename fails when the new name exists; it never replaces.
     virtual DosStatus delete_file(const char* path) = 0;
     virtual DosStatus rename_file(const char* old_path, const char* new_path) = 0;
-    // Replaces new_path by old_path in one step (host rename), for whole-file updates.
-    virtual DosStatus replace_file(const char* old_path, const char* new_path) = 0;
     // True when the path names an existing file or directory.
     virtual bool exists(const char* path) = 0;
     // INT 21h 68h: commits the handle's data to the disk. A layer without buffers of its own
     // has nothing to do.
     virtual DosStatus commit_file(uint16_t /*handle*/) { return DosStatus{true, 0}; }
-    // Gives to_path the host permission bits of from_path, so that a copy made to replace a
-    // file with replace_file keeps what the original allowed (an executable stays one).
-    virtual DosStatus copy_permissions(const char* /*from_path*/, const char* /*to_path*/) {
-        return DosStatus{false, DOS_ERR_ACCESS_DENIED};
+    // True when both paths name one existing file (after symbolic links, by identity).
+    virtual bool same_file(const char* /*path*/, const char* /*other_path*/) { return false; }
+
+    // Whole-file updates. open_replacement gives a handle to a new, empty file, private to the
+    // user, that is to take the place of the existing writable file at path (of its target,
+    // through symbolic links); the caller writes the complete new content through the handle
+    // (and may read it back), then calls finish_replacement, which closes the handle. With
+    // keep, the content takes the file's place and the file keeps its mode, and its owner and
+    // group where the user may give them; without keep, the content is thrown away. The
+    // content goes to a copy beside the file that is renamed over it in one step; when the
+    // folder cannot take the copy, the content is held in memory and written over the file
+    // itself, then read back. open_replacement returns 0 when the file is missing or may not
+    // be written.
+    virtual uint16_t open_replacement(const char* /*path*/) { return 0; }
+    virtual ReplaceResult finish_replacement(uint16_t /*handle*/, bool /*keep*/) {
+        return ReplaceResult::unchanged;
     }
 
     // INT 21h 4Eh / 4Fh. find_first returns a search id (non-zero) with the first match;

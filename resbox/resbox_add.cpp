@@ -67,10 +67,10 @@ int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context)
         case Added::skipped:
             return 1;
         case Added::read_failed:
-            resbox_print("Error reading resource data");
+            resbox_print("Error reading resource data\n");
             return 0;
         case Added::write_failed:
-            resbox_print("Error writing resource data");
+            resbox_print("Error writing resource data\n");
             return 0;
     }
     return 0;

@@ -32,11 +32,11 @@ Copied copy_resource(const ResEntryHeader& entry, uint16_t source, uint16_t targ
 // Reports a failed copy; returns whether the enumeration goes on.
 int go_on_after(Copied result) {
     if (result == Copied::read_failed) {
-        resbox_print("Error reading resource data");
+        resbox_print("Error reading resource data\n");
         return 0;
     }
     if (result == Copied::write_failed) {
-        resbox_print("Error writing resource data");
+        resbox_print("Error writing resource data\n");
         return 0;
     }
     return 1;

@@ -1,8 +1,10 @@
-// Add, extract and delete.
+// Extract and delete.
 #include "resbox/resbox_operations.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "common/dos_file.h"
 #include "platform/platform.h"
 #include "resbox/resbox_copy.h"
 #include "resbox/resbox_output.h"
@@ -12,6 +14,7 @@ namespace pxr {
 namespace {
 
 constexpr int DELETE_FAILED_STATUS = 255;
+constexpr size_t MAX_DESCRIPTION = RES_DESCRIPTION_SIZE - 1;
 
 const char* const EXTRACT_DESCRIPTION = "Extracted resource";
 
@@ -23,8 +26,6 @@ uint16_t open_reporting(const std::string& path) {
     }
     return handle;
 }
-
-enum class CopyResult { not_found, incomplete, complete };
 
 // The copy made during a delete: every resource but the first one with the key.
 struct CopyAllBut {
@@ -44,66 +45,83 @@ int copy_all_but_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index,
     return copy_visitor(entry, handle, index, &all_but.copy);
 }
 
-// With both files open, copies the resource file without the resource into temp. The
-// resource file itself is only read, so that it stays whole until the copy replaces it.
-CopyResult copy_without(const ResboxOptions& options, uint16_t main, uint16_t temp) {
-    const std::string type = type_text(options.option_type);
-    unsigned long number = options.option_number;
-    ResEntryHeader found;
-    if (!res_find(main, options.option_type, options.option_number, &found)) {
-        resbox_print("Resource type:%4.4s - number %lu not found\n", type.c_str(), number);
-        return CopyResult::not_found;
-    }
-    CopyAllBut all_but{{temp, &options}, options.option_type, options.option_number, false};
-    bool complete = res_enumerate(main, copy_all_but_visitor, &all_but) != 0 &&
-                    platform().files->commit_file(temp).ok;
-    if (!complete) {
-        resbox_print("Error reading %s\n", options.resource_path.c_str());
-    }
-    resbox_print("Resource type:%4.4s - number %lu deleted\n", type.c_str(), number);
-    return complete ? CopyResult::complete : CopyResult::incomplete;
-}
-
-// Opens the resource file and builds the compacted copy in temp_name.
-CopyResult build_compacted_copy(const ResboxOptions& options, const std::string& temp_name) {
-    uint16_t main = open_reporting(options.resource_path);
-    if (main == 0) {
-        return CopyResult::not_found;
-    }
-    CopyResult result = CopyResult::not_found;
+// The copy starts as an empty resource file with the original's description.
+bool start_copy(uint16_t copy, const ResFileHeader& original) {
     ResFileHeader header;
-    if (!res_read_header(&header, main)) {
-        resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
-    } else if (!res_create(temp_name.c_str(), description_text(header).c_str())) {
-        resbox_print("Error creating %s\n", temp_name.c_str());
-    } else if (uint16_t temp = open_reporting(temp_name); temp != 0) {
-        result = copy_without(options, main, temp);
-        res_close(temp);
-    }
-    res_close(main);
-    return result;
+    std::memset(&header, 0, sizeof header);
+    std::memcpy(header.magic, original.magic, sizeof header.magic);
+    std::string description = description_text(original);
+    std::memcpy(header.description, description.data(),
+                std::min(description.size(), MAX_DESCRIPTION));
+    return file_seek(copy, 0, 0) == 0 &&
+           file_write(&header, RES_HEADER_SIZE, copy) == RES_HEADER_SIZE;
 }
 
-// When no compacted copy can take the file's place, the resource is removed in place.
-void remove_in_place(const ResboxOptions& options) {
-    uint16_t main = res_open(options.resource_path.c_str());
-    if (main != 0) {
-        res_delete(main, options.option_type, options.option_number);
-        res_close(main);
+// Copies the resource file without the resource into copy. True when the copy holds every
+// other resource, checked by its count: a resource passed over for want of memory makes it
+// incomplete too, so that it never replaces the file.
+bool copy_without(const ResboxOptions& options, const ResFileHeader& header, uint16_t main,
+                  uint16_t copy) {
+    CopyAllBut all_but{{copy, &options}, options.option_type, options.option_number, false};
+    ResFileHeader copied;
+    return start_copy(copy, header) && res_enumerate(main, copy_all_but_visitor, &all_but) != 0 &&
+           all_but.passed_over && res_read_header(&copied, copy) &&
+           copied.resource_count + 1 == header.resource_count;
+}
+
+// What the end of a delete did to the file, said as it is; the exit status.
+int report_replacement(const ResboxOptions& options, ReplaceResult result) {
+    const char* path = options.resource_path.c_str();
+    switch (result) {
+        case ReplaceResult::replaced:
+        case ReplaceResult::written_in_place:
+            resbox_print("Resource type:%4.4s - number %lu deleted\n",
+                         type_text(options.option_type).c_str(),
+                         static_cast<unsigned long>(options.option_number));
+            return 0;
+        case ReplaceResult::damaged:
+            resbox_print("Error writing %s - the file may be damaged\n", path);
+            return DELETE_FAILED_STATUS;
+        case ReplaceResult::unchanged:
+            break;
     }
+    resbox_print("Error writing %s - the file is unchanged\n", path);
+    return DELETE_FAILED_STATUS;
+}
+
+// With the resource file open and holding the resource: builds the compacted copy and puts it
+// in the file's place. A copy that cannot be completed is thrown away and the file stays as
+// it was: removing the resource in place would move the rest of the file over it in steps,
+// and a step that failed would leave the file damaged.
+int replace_without(const ResboxOptions& options, const ResFileHeader& header, uint16_t main) {
+    DosFiles& files = *platform().files;
+    uint16_t copy = files.open_replacement(options.resource_path.c_str());
+    if (copy == 0) {
+        resbox_print("Error creating a copy of %s\n", options.resource_path.c_str());
+        res_close(main);
+        return DELETE_FAILED_STATUS;
+    }
+    bool complete = copy_without(options, header, main, copy);
+    res_close(main);
+    if (complete) {
+        return report_replacement(options, files.finish_replacement(copy, true));
+    }
+    files.finish_replacement(copy, false);
+    resbox_print("Error reading %s - the file is unchanged\n", options.resource_path.c_str());
+    return DELETE_FAILED_STATUS;
 }
 
 }  // namespace
 
 // Extracting into the resource file itself would truncate it before reading: refused as a
-// file that cannot be created.
+// file that cannot be created, whatever name the file is given (a link, another path).
 void extract_resources(const ResboxOptions& options) {
     uint16_t main = open_reporting(options.resource_path);
     if (main == 0) {
         return;
     }
     const char* second_path = options.second_path.c_str();
-    if (options.second_path == options.resource_path ||
+    if (platform().files->same_file(second_path, options.resource_path.c_str()) ||
         !res_create(second_path, EXTRACT_DESCRIPTION)) {
         resbox_print("Error creating %s\n", second_path);
         res_close(main);
@@ -123,9 +141,9 @@ void extract_resources(const ResboxOptions& options) {
     res_close(main);
 }
 
-// The compacted copy replaces the resource file in one rename, so that either the old or
-// the new file exists whole at every moment; a crash on the way leaves the old one. Only when
-// the copy is incomplete or cannot replace the file is the resource removed in place.
+// The compacted copy replaces the resource file as a whole (DosFiles::open_replacement): where
+// the folder can take a copy, the old or the new file exists whole at every moment, and a
+// crash on the way leaves the old one.
 int delete_resource(const ResboxOptions& options) {
     if (options.option_number == RES_NO_NUMBER) {
         resbox_print("Bad resource number\n");
@@ -135,20 +153,25 @@ int delete_resource(const ResboxOptions& options) {
         resbox_print("Bad resource type\n");
         return 0;
     }
-    std::string temp_name = make_temp_name(options.resource_path);
-    CopyResult copy = build_compacted_copy(options, temp_name);
-    DosFiles& files = *platform().files;
-    if (copy == CopyResult::complete) {
-        if (files.replace_file(temp_name.c_str(), options.resource_path.c_str()).ok) {
-            return 0;
-        }
-        remove_in_place(options);
+    uint16_t main = open_reporting(options.resource_path);
+    if (main == 0) {
         return DELETE_FAILED_STATUS;
     }
-    if (copy == CopyResult::incomplete) {
-        remove_in_place(options);
+    ResFileHeader header;
+    ResEntryHeader found;
+    if (!res_read_header(&header, main)) {
+        resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
+        res_close(main);
+        return DELETE_FAILED_STATUS;
     }
-    return files.delete_file(temp_name.c_str()).ok ? 0 : DELETE_FAILED_STATUS;
+    if (!res_find(main, options.option_type, options.option_number, &found)) {
+        resbox_print("Resource type:%4.4s - number %lu not found\n",
+                     type_text(options.option_type).c_str(),
+                     static_cast<unsigned long>(options.option_number));
+        res_close(main);
+        return 0;
+    }
+    return replace_without(options, header, main);
 }
 
 }  // namespace pxr

@@ -106,10 +106,6 @@ std::string normalise_res_name(const std::string& name) {
     return upper_case(has_extension ? name : name + ".RES");
 }
 
-std::string make_temp_name(const std::string& name) {
-    return name.substr(0, name.find('.')) + ".$$$";
-}
-
 bool has_option_type(const ResboxOptions& options) {
     static const char none[4] = {0, 0, 0, 0};
     return std::memcmp(options.option_type, none, sizeof none) != 0;

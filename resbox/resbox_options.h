@@ -31,9 +31,6 @@ uint32_t parse_resource_number(const char* text);
 // Adds ".RES" when the file name has no extension and upper-cases the whole name.
 std::string normalise_res_name(const std::string& name);
 
-// The name up to its first "." followed by ".$$$".
-std::string make_temp_name(const std::string& name);
-
 bool has_option_type(const ResboxOptions& options);
 
 }  // namespace pxr

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 
 namespace pxr {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string BANNER = "RESBOX resource mover version 3.0\n";
 
@@ -25,6 +29,16 @@ struct Outcome {
     int status;
     std::string output;  // without the banner
 };
+
+// Every entry of a host folder below the test drive, hidden ones included, sorted.
+std::vector<std::string> names_in(const TestPlatform& tp, const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tp.host_path(folder))) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class ResboxTest : public ::testing::Test {
   protected:
@@ -73,6 +87,8 @@ class ResboxTest : public ::testing::Test {
         data.replace(8 + text_offset, text.size(), text);
         return data;
     }
+
+    std::vector<std::string> host_names() const { return names_in(tp, ""); }
 
     TestPlatform tp;
 };
@@ -290,11 +306,27 @@ TEST_F(ResboxTest, ExtractSelectsByTypeAndNumber) {
     res_close(h);
 }
 
+// The source under any other name: the same name, "./", a path through a folder and "..", a
+// symbolic link and a hard link. The refusal leaves it byte for byte.
 TEST_F(ResboxTest, ExtractNeverTruncatesItsOwnSource) {
-    make_file("ALL.RES", "all", {{"IFMT", 5, "a"}});
-    Outcome r = run({"all", "/E", "/Fall.res"});
-    EXPECT_EQ(r.output, "Error creating ALL.RES\n");
-    EXPECT_EQ(resources_of("ALL.RES").size(), 1u);
+    make_file("ALL.RES", "all", {{"IFMT", 5, "a"}, {"TEXT", 1, "text"}});
+    tp.write_host_file("d/keep", "");
+    fs::create_symlink("ALL.RES", tp.host_path("LINK.RES"));
+    fs::create_hard_link(tp.host_path("ALL.RES"), tp.host_path("HARD.RES"));
+    const std::string before = tp.read_host_file("ALL.RES");
+    struct Case {
+        const char* target;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/Fall.res", "ALL.RES"}, {"/F./all", "./ALL.RES"}, {"/Fd/../all", "D/../ALL.RES"},
+        {"/Flink", "LINK.RES"},   {"/Fhard", "HARD.RES"},   {"/FC:\\ALL", "C:\\ALL.RES"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run({"all", "/E", c.target});
+        EXPECT_EQ(r.output, std::string("Error creating ") + c.shown + "\n") << c.target;
+        EXPECT_EQ(tp.read_host_file("ALL.RES"), before) << c.target;
+    }
 }
 
 TEST_F(ResboxTest, DeleteLeavesACompactedFileUnderTheSameName) {
@@ -305,8 +337,8 @@ TEST_F(ResboxTest, DeleteLeavesACompactedFileUnderTheSameName) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "Resource type:TEXT - number 3 deleted\n");
     EXPECT_EQ(tp.read_host_file("THREE.RES"), tp.read_host_file("EXPECT.RES"));
-    EXPECT_FALSE(platform().files->exists("THREE.$$$"));
-    EXPECT_FALSE(platform().files->exists("IGNORED.RES"));
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"EXPECT.RES", "THREE.RES"}))
+        << "no copy is left behind";
 }
 
 TEST_F(ResboxTest, DeleteOfAnAbsentResourceLeavesTheFileAlone) {
@@ -316,7 +348,7 @@ TEST_F(ResboxTest, DeleteOfAnAbsentResourceLeavesTheFileAlone) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "Resource type:TEXT - number 2 not found\n");
     EXPECT_EQ(tp.read_host_file("ONE.RES"), before);
-    EXPECT_FALSE(platform().files->exists("ONE.$$$"));
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"ONE.RES"}));
 }
 
 TEST_F(ResboxTest, DeleteNeedsATypeANumberAndAFile) {
@@ -338,48 +370,90 @@ TEST_F(ResboxTest, DeleteNeedsATypeANumberAndAFile) {
     }
 }
 
-TEST_F(ResboxTest, DeleteUsesTheNameCutAtItsFirstDotForTheCopy) {
-    tp.write_host_file("V1.0/KEEP", "");
-    make_file("V1.0\\PACK.RES", "pack", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}});
-    FaultyFiles faulty(*tp.files);
-    Platform p = platform();
-    p.files = &faulty;
-    set_platform(p);
-    faulty.fail_call(FileOperation::replace, 1);
-    Outcome r = run({"v1.0\\pack", "/D", "/TTEXT", "/N1"});
-    EXPECT_EQ(r.status, 255);
-    EXPECT_TRUE(faulty.exists("V1.$$$")) << "the copy is left when it cannot replace the file";
-    EXPECT_EQ(numbers_and_types(resources_of("V1.$$$")), (std::vector<std::string>{"TEXT2"}));
-    EXPECT_EQ(numbers_and_types(resources_of("V1.0\\PACK.RES")),
-              (std::vector<std::string>{"TEXT2"}))
-        << "the file keeps the removal made in place";
-    p.files = tp.files.get();
-    set_platform(p);
+// A copy planted as a link under the old temporary name, a resource file reached through a
+// link, through ".." and in a folder whose name holds a dot: the copy goes beside the file
+// itself and never through a link; the file keeps its mode.
+TEST_F(ResboxTest, DeleteReplacesTheFileItselfAndNothingElse) {
+    struct Case {
+        const char* what;
+        const char* current;  // folder to run in
+        const char* argument;
+    };
+    const Case cases[] = {
+        {"a link planted at P.$$$", "", "p"},
+        {"through a symbolic link", "", "link"},
+        {"by a path through ..", "d", "..\\v1.0\\p"},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.write_host_file("d/keep", "");
+        fresh.write_host_file("victim", "the user's own file");
+        make_file("P.RES", "pack", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}});
+        fs::create_directories(fresh.host_path("v1.0"));
+        fs::copy_file(fresh.host_path("P.RES"), fresh.host_path("v1.0/P.RES"));
+        fs::permissions(fresh.host_path("P.RES"), fs::perms(0640));
+        fs::permissions(fresh.host_path("v1.0/P.RES"), fs::perms(0640));
+        fs::create_symlink("victim", fresh.host_path("P.$$$"));
+        fs::create_symlink("P.RES", fresh.host_path("LINK.RES"));
+        ASSERT_TRUE(platform().files->change_directory(c.current).ok || c.current[0] == 0);
+        tp.system.stdout_text.clear();
+        fresh.system.stdout_text.clear();
+        EXPECT_EQ(resbox_run({c.argument, "/D", "/TTEXT", "/N1"}), 0) << c.what;
+        EXPECT_EQ(fresh.system.stdout_text.substr(BANNER.size()),
+                  "Resource type:TEXT - number 1 deleted\n")
+            << c.what;
+        ASSERT_TRUE(platform().files->change_directory("\\").ok);
+        const char* changed =
+            std::string(c.argument).find("v1.0") != std::string::npos ? "V1.0\\P.RES" : "P.RES";
+        const char* untouched = changed[0] == 'P' ? "V1.0\\P.RES" : "P.RES";
+        EXPECT_EQ(numbers_and_types(resources_of(changed)), (std::vector<std::string>{"TEXT2"}))
+            << c.what;
+        EXPECT_EQ(resources_of(untouched).size(), 2u) << c.what;
+        EXPECT_EQ(fresh.read_host_file("victim"), "the user's own file") << c.what;
+        EXPECT_TRUE(fs::is_symlink(fresh.host_path("LINK.RES"))) << c.what;
+        EXPECT_TRUE(fs::is_symlink(fresh.host_path("P.$$$"))) << c.what;
+        for (const char* file : {"P.RES", "v1.0/P.RES"}) {
+            EXPECT_EQ(fs::status(fresh.host_path(file)).permissions() & fs::perms::all,
+                      fs::perms(0640))
+                << c.what << ": " << file;
+        }
+        EXPECT_EQ(names_in(fresh, "v1.0"), (std::vector<std::string>{"P.RES"})) << c.what;
+        EXPECT_EQ(names_in(fresh, "d"), (std::vector<std::string>{"keep"})) << c.what;
+        EXPECT_EQ(names_in(fresh, ""),
+                  (std::vector<std::string>{"LINK.RES", "P.$$$", "P.RES", "d", "v1.0", "victim"}))
+            << c.what;
+    }
 }
 
-TEST_F(ResboxTest, DeleteWithAFailedCopyKeepsTheInPlaceRemoval) {
+// The copy cannot be made, completed or put in the file's place: the file is left as it was,
+// and said to be.
+TEST_F(ResboxTest, DeleteReportsWhatBecameOfTheFile) {
     make_file("TWO.RES", "two", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}, {"TEXT", 3, "333"}});
+    const std::string before = tp.read_host_file("TWO.RES");
     FaultyFiles faulty(*tp.files);
     Platform p = platform();
     p.files = &faulty;
     set_platform(p);
     faulty.fail_call(FileOperation::create, 1);
-    EXPECT_EQ(run({"two", "/D", "/TTEXT", "/N1"}).output, "Error creating TWO.$$$\n");
-    EXPECT_EQ(resources_of("TWO.RES").size(), 3u);
-
+    Outcome no_copy = run({"two", "/D", "/TTEXT", "/N1"});
+    faulty.fail_call(FileOperation::replace, 1);
+    Outcome not_replaced = run({"two", "/D", "/TTEXT", "/N1"});
     // Writes: the copy's header, the first kept resource (entry header, data, file header),
     // then the second one's entry header and data.
     faulty.fail_call(FileOperation::write, 6);
-    Outcome r = run({"two", "/D", "/TTEXT", "/N1"});
+    Outcome incomplete = run({"two", "/D", "/TTEXT", "/N1"});
     p.files = tp.files.get();
     set_platform(p);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output,
-              "Error writing resource dataError reading TWO.RES\n"
-              "Resource type:TEXT - number 1 deleted\n");
-    EXPECT_FALSE(platform().files->exists("TWO.$$$"));
-    EXPECT_EQ(numbers_and_types(resources_of("TWO.RES")),
-              (std::vector<std::string>{"TEXT2", "TEXT3"}));
+
+    EXPECT_EQ(no_copy.status, 255);
+    EXPECT_EQ(no_copy.output, "Error creating a copy of TWO.RES\n");
+    EXPECT_EQ(not_replaced.status, 255);
+    EXPECT_EQ(not_replaced.output, "Error writing TWO.RES - the file is unchanged\n");
+    EXPECT_EQ(incomplete.status, 255);
+    EXPECT_EQ(incomplete.output,
+              "Error writing resource data\nError reading TWO.RES - the file is unchanged\n");
+    EXPECT_EQ(tp.read_host_file("TWO.RES"), before);
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"TWO.RES"}));
 }
 
 TEST(ResboxOptions, NumbersAfterN) {
@@ -400,20 +474,17 @@ TEST(ResboxOptions, NamesGetAnExtensionAndUpperCase) {
     struct Case {
         const char* name;
         const char* normalised;
-        const char* temp;
     };
     const Case cases[] = {
-        {"foo", "FOO.RES", "FOO.$$$"},
-        {"foo.bin", "FOO.BIN", "FOO.$$$"},
-        {"c:\\dir.x\\foo", "C:\\DIR.X\\FOO.RES", "C:\\DIR.$$$"},
-        {"c:foo", "C:FOO.RES", "C:FOO.$$$"},
-        {"sub/pxr.res", "SUB/PXR.RES", "SUB/PXR.$$$"},
-        {"", ".RES", ".$$$"},
+        {"foo", "FOO.RES"},
+        {"foo.bin", "FOO.BIN"},
+        {"c:\\dir.x\\foo", "C:\\DIR.X\\FOO.RES"},
+        {"c:foo", "C:FOO.RES"},
+        {"sub/pxr.res", "SUB/PXR.RES"},
+        {"", ".RES"},
     };
     for (const Case& c : cases) {
-        std::string normalised = normalise_res_name(c.name);
-        EXPECT_EQ(normalised, c.normalised) << c.name;
-        EXPECT_EQ(make_temp_name(normalised), c.temp) << c.name;
+        EXPECT_EQ(normalise_res_name(c.name), c.normalised) << c.name;
     }
 }
 

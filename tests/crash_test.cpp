@@ -54,6 +54,15 @@ class CrashTest : public ::testing::Test {
     TestPlatform tp;
 };
 
+// Removes what a killed update leaves behind: its hidden copy beside the file.
+void remove_copies_of(const std::string& folder, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("." + name + ".", 0) == 0) {
+            fs::remove(entry.path());
+        }
+    }
+}
+
 int run_resbox(std::vector<std::string> args) {
     return resbox_run(std::move(args));
 }
@@ -85,7 +94,7 @@ TEST_F(CrashTest, ResboxDeleteLeavesTheOldOrTheNewFile) {
     // A tail of several move chunks, so that moving it in place would take several writes.
     const std::string big(200, 'b');
     auto restore = [&] {
-        fs::remove(tp.host_path("PACK.$$$"));
+        remove_copies_of(tp.root(), "PACK.RES");
         fs::remove(tp.host_path("PACK.RES"));
         ASSERT_TRUE(res_create("PACK.RES", "crash test"));
         uint16_t h = res_open("PACK.RES");
@@ -126,14 +135,14 @@ TEST_F(CrashTest, InstallerWriteBackLeavesTheOldOrTheNewProgram) {
     new_bytes.replace(BLOCK_OFFSET, block.size(), block);
 
     auto restore = [&] {
-        fs::remove(tp.host_path("PXR.$$$"));
+        remove_copies_of(tp.root(), "PXR");
         tp.write_host_file("PXR", old_bytes);
         fs::permissions(tp.host_path("PXR"), fs::perms(0755));
     };
     auto body = [&] {
         uint16_t h = instl::open_program(instl::PROGRAM_FILE);
         ASSERT_NE(h, 0);
-        instl::write_program_copy(h, instl::PROGRAM_FILE, instl::PROGRAM_COPY, BLOCK_OFFSET,
+        instl::write_program_copy(h, instl::PROGRAM_FILE, BLOCK_OFFSET,
                                   reinterpret_cast<const uint8_t*>(block.data()));
         platform().files->close_file(h);
     };

@@ -126,11 +126,10 @@ const std::vector<Resource> PACK = {
     {"RMAP", 1, std::string(256, 'r')},
 };
 
+// Whatever fails, the resource file is whole, as it was or with the resource deleted; the
+// message says which; no copy is left beside it.
 TEST_F(FaultTest, ResboxDeleteKeepsEveryOtherResource) {
-    auto restore = [&] {
-        fs::remove(tp.host_path("PACK.$$$"));
-        make_file("PACK.RES", PACK);
-    };
+    auto restore = [&] { make_file("PACK.RES", PACK); };
     auto body = [&] { run_resbox({"pack", "/D", "/TIFMT", "/N4"}); };
     const std::vector<Resource> after = {PACK[0], PACK[2], PACK[3]};
 
@@ -142,12 +141,13 @@ TEST_F(FaultTest, ResboxDeleteKeepsEveryOtherResource) {
         EXPECT_TRUE(whole) << fault.what << ": " << tp.system.stdout_text;
         EXPECT_TRUE(now == PACK || now == after)
             << fault.what << ": " << now.size() << " resources; " << tp.system.stdout_text;
-        if (!fs::exists(tp.host_path("PACK.$$$"))) {
-            continue;
+        bool said_deleted = tp.system.stdout_text.find("deleted") != std::string::npos;
+        EXPECT_EQ(said_deleted, now == after) << fault.what << ": " << tp.system.stdout_text;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(tp.root())) {
+            left.push_back(entry.path().filename().string());
         }
-        // A copy left behind (its removal failed) is a whole resource file or an unfinished
-        // copy; the resource file itself is what counts.
-        EXPECT_NE(tp.system.stdout_text.find("deleted"), std::string::npos) << fault.what;
+        EXPECT_EQ(left, (std::vector<std::string>{"PACK.RES"})) << fault.what;
     }
 }
 

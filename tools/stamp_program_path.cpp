@@ -29,8 +29,6 @@ int fail(const std::string& text) {
 
 int stamp(const std::string& program, const std::string& folder_form) {
     std::string dos = dos_path_on_drive_c(program);
-    size_t slash = dos.find_last_of("\\:");
-    std::string copy = (slash == std::string::npos ? "" : dos.substr(0, slash + 1)) + PROGRAM_COPY;
     uint16_t handle = open_program(dos.c_str());
     if (handle == 0) {
         return fail("cannot open " + program + " for update");
@@ -41,7 +39,8 @@ int stamp(const std::string& program, const std::string& folder_form) {
     if (ok) {
         std::memset(block + OFFSET_PATH, 0, PATH_SIZE);
         std::memcpy(block + OFFSET_PATH, folder_form.data(), folder_form.size());
-        ok = write_program_copy(handle, dos.c_str(), copy.c_str(), CONFIG_FILE_OFFSET, block);
+        ReplaceResult result = write_program_copy(handle, dos.c_str(), CONFIG_FILE_OFFSET, block);
+        ok = result == ReplaceResult::replaced || result == ReplaceResult::written_in_place;
     }
     file_close(handle);
     return ok ? 0 : fail("no configuration block of this version could be updated in " + program);

@@ -78,9 +78,14 @@ DosStatus CrashingFiles::rename_file(const char* old_path, const char* new_path)
     return FaultyFiles::rename_file(old_path, new_path);
 }
 
-DosStatus CrashingFiles::replace_file(const char* old_path, const char* new_path) {
+uint16_t CrashingFiles::open_replacement(const char* path) {
     step();
-    return FaultyFiles::replace_file(old_path, new_path);
+    return FaultyFiles::open_replacement(path);
+}
+
+ReplaceResult CrashingFiles::finish_replacement(uint16_t handle, bool keep) {
+    step();
+    return FaultyFiles::finish_replacement(handle, keep);
 }
 
 DosStatus CrashingFiles::commit_file(uint16_t handle) {

@@ -1,8 +1,8 @@
 // Crash injection: a DosFiles decorator that kills its own process at the Nth step that can
-// change a file (create, open, write, seek, close, commit, delete, rename, replace), and a
-// runner that performs a body in a child process so that the caller survives the crash and
-// can look at what is left on the disk. A write chosen as the crash step lets half of its
-// bytes through first, as a write torn by a power cut would.
+// change a file (create, open, write, seek, close, commit, delete, rename, the start and the
+// end of a whole-file update), and a runner that performs a body in a child process so that
+// the caller survives the crash and can look at what is left on the disk. A write chosen as the
+// crash step lets half of its bytes through first, as a write torn by a power cut would.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,8 @@ class CrashingFiles : public FaultyFiles {
     uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override;
     DosStatus delete_file(const char* path) override;
     DosStatus rename_file(const char* old_path, const char* new_path) override;
-    DosStatus replace_file(const char* old_path, const char* new_path) override;
+    uint16_t open_replacement(const char* path) override;
+    ReplaceResult finish_replacement(uint16_t handle, bool keep) override;
     DosStatus commit_file(uint16_t handle) override;
 
   private:

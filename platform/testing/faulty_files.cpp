@@ -84,9 +84,15 @@ DosStatus FaultyFiles::rename_file(const char* old_path, const char* new_path) {
                                             : inner_.rename_file(old_path, new_path);
 }
 
-DosStatus FaultyFiles::replace_file(const char* old_path, const char* new_path) {
-    return fails_now(FileOperation::replace) ? injected_failure()
-                                             : inner_.replace_file(old_path, new_path);
+uint16_t FaultyFiles::open_replacement(const char* path) {
+    return fails_now(FileOperation::create) ? 0 : inner_.open_replacement(path);
+}
+
+// A failing finish throws the new content away, so that the file stays as it was.
+ReplaceResult FaultyFiles::finish_replacement(uint16_t handle, bool keep) {
+    bool fails = keep && fails_now(FileOperation::replace);
+    ReplaceResult result = inner_.finish_replacement(handle, keep && !fails);
+    return fails ? ReplaceResult::unchanged : result;
 }
 
 bool FaultyFiles::exists(const char* path) {
@@ -97,8 +103,8 @@ DosStatus FaultyFiles::commit_file(uint16_t handle) {
     return inner_.commit_file(handle);
 }
 
-DosStatus FaultyFiles::copy_permissions(const char* from_path, const char* to_path) {
-    return inner_.copy_permissions(from_path, to_path);
+bool FaultyFiles::same_file(const char* path, const char* other_path) {
+    return inner_.same_file(path, other_path);
 }
 
 bool FaultyFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,

@@ -43,10 +43,11 @@ class FaultyFiles : public DosFiles {
     DosStatus device_info(uint16_t handle, uint16_t* info) override;
     DosStatus delete_file(const char* path) override;
     DosStatus rename_file(const char* old_path, const char* new_path) override;
-    DosStatus replace_file(const char* old_path, const char* new_path) override;
+    uint16_t open_replacement(const char* path) override;
+    ReplaceResult finish_replacement(uint16_t handle, bool keep) override;
     bool exists(const char* path) override;
     DosStatus commit_file(uint16_t handle) override;
-    DosStatus copy_permissions(const char* from_path, const char* to_path) override;
+    bool same_file(const char* path, const char* other_path) override;
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override;
     bool find_next(uint32_t search_id, DosFindResult* out) override;

@@ -84,6 +84,9 @@ TEST_F(HostStore, TemporaryFileLandsWhereTempSays) {
             }
         }
         EXPECT_EQ(fs::file_size(host), 80u * 480u);
+        EXPECT_EQ(fs::status(host).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << "the image is the user's alone, whatever TEMP others share";
         b.release();
         EXPECT_TRUE(files_in(tp.host_path(c.folder)).empty()) << c.file;
     }
@@ -98,8 +101,11 @@ TEST_F(HostStore, PlantedLinkIsNotFollowed) {
 
 TEST_F(HostStore, ExistingRegularFileIsTruncatedAndDeleted) {
     tp.write_host_file("TEMP_$$$.$$$", std::string(100000, 'x'));
+    fs::permissions(tp.host_path("TEMP_$$$.$$$"), fs::perms(0644));
     ASSERT_EQ(virtual_backend().allocate(0, 72, 720), 1);
     EXPECT_EQ(tp.read_host_file("TEMP_$$$.$$$"), std::string(72 * 720, '\0'));
+    EXPECT_EQ(fs::status(tp.host_path("TEMP_$$$.$$$")).permissions() & fs::perms::all,
+              fs::perms(0600));
     virtual_backend().release();
     EXPECT_FALSE(fs::exists(tp.host_path("TEMP_$$$.$$$")));
 }

@@ -116,9 +116,6 @@ class StoreTestFiles : public DosFiles {
     DosStatus rename_file(const char*, const char*) override {
         return DosStatus{false, DOS_ERR_ACCESS_DENIED};
     }
-    DosStatus replace_file(const char*, const char*) override {
-        return DosStatus{false, DOS_ERR_ACCESS_DENIED};
-    }
     bool exists(const char* path) override { return files.count(key(path)) != 0; }
     bool find_first(const char*, uint8_t, DosFindResult*, uint32_t*) override { return false; }
     bool find_next(uint32_t, DosFindResult*) override { return false; }

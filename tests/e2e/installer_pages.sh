@@ -19,11 +19,11 @@ E2E_NAME=installer E2E_TARGET=run
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 
-start() {  # folder command
+start() {  # folder command [VAR=value for the environment]
     tmx kill-session -t run 2>/dev/null || true
     rm -f "$work/status"
     tmx new-session -d -s run -x 80 -y 25 -c "$1" \
-        "env TERM=xterm-256color LANG=C.UTF-8 '$2'; echo \$? > '$work/status'; sleep 30"
+        "env TERM=xterm-256color LANG=C.UTF-8 ${3:-} '$2'; echo \$? > '$work/status'; sleep 30"
     tmx set-option -t run status off >/dev/null
 }
 
@@ -70,7 +70,7 @@ copy="$work/cat/PXR"
 changed=$( (cmp -l "$work/original" "$copy" || true) | wc -l)
 [ "$changed" = "3" ] || fail "$changed bytes changed, expected 3"
 [ -x "$copy" ] || fail "PXR is no longer executable"
-[ ! -e "$work/cat/PXR.\$\$\$" ] || fail "the replacement copy was left behind"
+[ "$(ls -A "$work/cat")" = "PXR" ] || fail "the replacement copy was left behind: $(ls -A "$work/cat")"
 cp "$copy" "$work/updated"
 
 # ---------------------------------------------------------------- abort
@@ -85,7 +85,9 @@ expect_screen "Aborted"
 cmp -s "$work/updated" "$copy" || fail "F9 changed PXR"
 
 # ---------------------------------------------------------------- no PXR here
-start "$work/empty" "$installer"
+# (PATH names only that folder: a PXR installed meanwhile, by the package test, is not this
+# test's to edit.)
+start "$work/empty" "$installer" "PATH='$work/empty'"
 expect_screen "Can't find PXR."
 [ "$(wait_exit)" = "1" ] || fail "exit status without PXR"
 

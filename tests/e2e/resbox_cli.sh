@@ -96,7 +96,7 @@ if ! cmp -s PICS.RES want.res && ! cmp -s pics.res want.res; then
   echo "FAIL delete: the file is not the compacted copy"
   failures=$((failures + 1))
 fi
-[ ! -e PICS.\$\$\$ ] || { echo "FAIL delete: temporary file left"; failures=$((failures + 1)); }
+[ "$(ls -A | grep -ci pics)" = 1 ] || { echo "FAIL delete: copy left: $(ls -A)"; failures=$((failures + 1)); }
 
 check delete-absent 0 "$banner
 Resource type:TEXT - number 11 not found" -- pics /D /TTEXT /N11
@@ -119,6 +119,38 @@ check alias 0 "$banner
 $listing_of_two" -- 'LONGFO~1\TWOPIE~1.RES' /L
 check long-name 0 "$banner
 $listing_of_two" -- 'long folder name\two pieces.res' /L
+
+# An extract into its own source under another name is refused and changes nothing.
+cp want.res self.res
+ln -s self.res link.res
+mkdir -p d
+for target in /Fself /F./self /Fd/../self /Flink.res; do
+  shown=$(printf '%s' "${target#/F}" | tr a-z A-Z)
+  case "$shown" in *.RES) ;; *) shown="$shown.RES" ;; esac
+  check "extract-into-self $target" 0 "$banner
+Error creating $shown" -- self /E "$target"
+  cmp -s self.res want.res || { echo "FAIL extract-into-self $target: source changed"; failures=$((failures + 1)); }
+done
+
+# A delete through a symbolic link, with a link planted at the old temporary name: the link's
+# target is compacted (mode 640 kept), the link stays a link, the planted one's target is
+# untouched, and nothing is left beside.
+mkdir sub
+header sub/real.res "Test pictures" 3
+resource sub/real.res TEXT 1 "first"
+resource sub/real.res IFMT 4 "0123456789"
+resource sub/real.res TEXT 11 "eighteen bytes ..."
+chmod 640 sub/real.res
+ln -s sub/real.res linked.res
+echo "precious" >victim
+ln -s victim 'LINKED.$$$'
+check delete-through-link 0 "$banner
+Resource type:TEXT - number 11 deleted" -- linked /D /TTEXT /N11
+cmp -s sub/real.res want.res || { echo "FAIL delete-through-link: target not compacted"; failures=$((failures + 1)); }
+[ -L linked.res ] || { echo "FAIL delete-through-link: the link was replaced"; failures=$((failures + 1)); }
+[ "$(stat -c %a sub/real.res)" = 640 ] || { echo "FAIL delete-through-link: mode $(stat -c %a sub/real.res)"; failures=$((failures + 1)); }
+[ "$(cat victim)" = precious ] || { echo "FAIL delete-through-link: planted link followed"; failures=$((failures + 1)); }
+[ "$(ls -A sub)" = real.res ] || { echo "FAIL delete-through-link: left beside: $(ls -A sub)"; failures=$((failures + 1)); }
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
