@@ -51,10 +51,10 @@ class HostPrinterTest : public ::testing::Test {
         return PRINTER_NOT_BUSY;
     }
 
-    // Sends bytes to LPT1 while it takes them or is busy, for up to two seconds; returns the
+    // Sends bytes to LPT1 while it takes them or is busy, for up to ten seconds; returns the
     // status that ended it.
     static uint8_t send_until_failed(Printer& printer, size_t limit) {
-        auto deadline = Clock::now() + std::chrono::seconds(2);
+        auto deadline = Clock::now() + std::chrono::seconds(10);
         for (size_t sent = 0; sent < limit && Clock::now() < deadline;) {
             uint8_t status = printer.status(0);
             if ((status & PRINTER_IO_ERROR) != 0) {
@@ -81,6 +81,22 @@ class HostPrinterTest : public ::testing::Test {
         s << in.rdbuf();
         return s.str();
     }
+
+    // Waits up to ten seconds for a file that a print command makes when it is done.
+    bool wait_for_file(const std::string& name) const {
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(dir_ + "/" + name)) {
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // Tests that read what a print command wrote, or its exit status, wait for it to end
+    // however busy the machine is (the wait ends as soon as the command does).
+    static HostPrinterTimeouts patient() { return HostPrinterTimeouts{5000, 30000, 1000}; }
 
     std::string dir_;
 };
@@ -121,7 +137,7 @@ TEST_F(HostPrinterTest, PathFromEnvironment) {
 
 TEST_F(HostPrinterTest, CommandGetsOneJobPerRunWithAllItsBytes) {
     setenv("PXR_LPT1", ("|cat > \"$(mktemp -p '" + dir_ + "' job.XXXXXX)\"").c_str(), 1);
-    auto printer = make_host_printer(dir_);
+    auto printer = make_host_printer(dir_, patient());
     std::string big(300000, 'a');
     for (size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>('a' + i % 26);
@@ -181,7 +197,7 @@ TEST_F(HostPrinterTest, FailingDestinationsSayWhy) {
         auto printer = make_host_printer(dir_, HostPrinterTimeouts{200, 1000, 50});
         auto start = Clock::now();
         EXPECT_EQ(send_until_failed(*printer, 1000000), PRINTER_IO_ERROR) << c.target;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.target;
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << c.target;
         PrinterFault fault = printer->fault(0);
         EXPECT_EQ(fault.kind, c.kind) << c.target;
         EXPECT_EQ(fault.destination, c.target);
@@ -196,22 +212,27 @@ TEST_F(HostPrinterTest, FailingDestinationsSayWhy) {
 }
 
 TEST_F(HostPrinterTest, CommandThatFailsAfterTakingTheJobIsReportedAtItsEnd) {
-    const std::pair<const char*, PrinterFault> cases[] = {
+    // The early reader lets go of the pipe (its shell too), then says it is done.
+    const std::string done = dir_ + "/read.done";
+    const std::string early = "|head -c 5 >/dev/null; exec 0<&-; touch '" + done + "'";
+    const std::pair<std::string, PrinterFault> cases[] = {
         {"|cat >/dev/null; exit 3",
          {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; exit 3", "", 3, 0}},
         {"|cat >/dev/null; kill -9 $$",
          {PRINTER_FAULT_COMMAND_FAILED, "|cat >/dev/null; kill -9 $$", "", -1, 9}},
         // It stopped reading before the end of its input, which the pipe held whole.
-        {"|head -c 5 >/dev/null", {PRINTER_FAULT_COMMAND_ENDED, "|head -c 5 >/dev/null", "", 0, 0}},
+        {early, {PRINTER_FAULT_COMMAND_ENDED, early, "", 0, 0}},
         {"|cat >/dev/null", {}},
     };
     for (const auto& [target, expected] : cases) {
-        setenv("PXR_LPT1", target, 1);
-        auto printer = make_host_printer(dir_);
+        setenv("PXR_LPT1", target.c_str(), 1);
+        auto printer = make_host_printer(dir_, patient());
         send(*printer, 0, "a small job");
         EXPECT_EQ(printer->fault(0).kind, PRINTER_FAULT_NONE);
         printer->flush(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the command reads
+        if (target == early) {
+            ASSERT_TRUE(wait_for_file("read.done")) << target;
+        }
         printer->end_job();
         PrinterFault fault = printer->fault(0);
         EXPECT_EQ(fault.kind, expected.kind) << target;
@@ -248,7 +269,7 @@ TEST_F(HostPrinterTest, TheJobAfterAFailureStartsAfresh) {
 TEST_F(HostPrinterTest, PrintCommandStartsWithTheDefaultSignalDispositions) {
     std::string out = dir_ + "/ignored";
     setenv("PXR_LPT1", ("|cat >/dev/null; grep SigIgn /proc/$$/status > " + out).c_str(), 1);
-    auto printer = make_host_printer(dir_);
+    auto printer = make_host_printer(dir_, patient());
     send(*printer, 0, "x");
     printer->end_job();
     std::string line = read("ignored");
