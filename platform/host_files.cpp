@@ -350,6 +350,12 @@ DosStatus HostFiles::change_directory(const char* path) {
     if (error != 0) {
         return failed(error);
     }
+    // A folder that cannot be listed is not entered: the programs would find nothing there,
+    // not even the way back.
+    std::string host = host_directory(drive, parts);
+    if (access(host.c_str(), R_OK | X_OK) != 0) {
+        return failed(DOS_ERR_ACCESS_DENIED);
+    }
     drives_[drive].current = parts;
     return DosStatus{true, 0};
 }

@@ -495,6 +495,32 @@ TEST_F(HostFilesTest, ReplacementInAFolderThatTakesNoCopyWritesInPlace) {
     }
 }
 
+// A folder the user may not read is not entered; one that became unreadable while current
+// still lists the way back. As a user without privileges, since the superuser reads all.
+TEST_F(HostFilesTest, UnreadableFoldersAreNoTrap) {
+    tp.write_host_file("shut/inside.gif", "");
+    tp.write_host_file("open/inside.gif", "");
+    fs::permissions(tp.root(), fs::perms(0755));
+    fs::permissions(tp.host_path("shut"), fs::perms::none);
+    ASSERT_TRUE(give_to_test_user(tp.host_path("open").c_str()));
+    int result = run_as_test_user([this] {
+        DosStatus refused = files().change_directory("SHUT");
+        std::string directory = "unset";
+        files().current_directory(2, &directory);
+        bool entered = files().change_directory("OPEN").ok;
+        fs::permissions(tp.host_path("open"), fs::perms::none);
+        bool way_back = names("*.", ATTR_DIRECTORY) == std::vector<std::string>{"./", "../"};
+        bool left = files().change_directory("..").ok;
+        return (refused.ok || refused.error != DOS_ERR_ACCESS_DENIED ? 1 : 0) |
+               (directory.empty() ? 0 : 2) | (entered ? 0 : 4) | (way_back ? 0 : 8) |
+               (left ? 0 : 16);
+    });
+    fs::permissions(tp.host_path("shut"), fs::perms(0755));
+    fs::permissions(tp.host_path("open"), fs::perms(0755));
+    EXPECT_EQ(result, 0) << "1: entered the shut folder, 2: moved, 4: the open one refused, "
+                            "8: no way back listed, 16: could not go back";
+}
+
 TEST_F(HostFilesTest, SameFileSeesThroughNamesLinksAndPaths) {
     tp.write_host_file("self.res", "self");
     tp.write_host_file("d/other.res", "other");

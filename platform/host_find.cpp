@@ -71,6 +71,23 @@ std::string label_as_name(const std::string& label) {
     return label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
 }
 
+// A folder that cannot be read (its permissions changed while it was current) still lists
+// "." and "..", so that the user can always go back up.
+void add_way_back(const LocatedPath& at, const std::string& pattern, uint8_t attributes,
+                  std::vector<DosFindResult>* results) {
+    if (at.parts.empty() || (attributes & ATTR_DIRECTORY) == 0) {
+        return;
+    }
+    for (const char* dots : {".", ".."}) {
+        if (dos_wildcard_match(pattern, dots)) {
+            DosFindResult entry;
+            entry.attributes = ATTR_DIRECTORY;
+            set_name(dots, &entry);
+            results->push_back(entry);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attributes) {
@@ -99,6 +116,7 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
     }
     int directory = open(here.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
+        add_way_back(at, pattern, attributes, &results);
         return results;
     }
     for (const DosNameEntry& entry : entries) {

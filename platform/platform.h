@@ -137,6 +137,7 @@ class DosFiles {
     // The current directory of a drive without drive letter and leading backslash
     // ("IMAGES\\1990", or "" at the root). False when the drive is not available.
     virtual bool current_directory(int drive, std::string* out) = 0;
+    // Fails (access denied) for a folder the user may not list.
     virtual DosStatus change_directory(const char* path) = 0;
     // The current drive and directory as a mark that leads back to the same folder whatever
     // names change meanwhile (the return point of the DOS shell). This default keeps the DOS

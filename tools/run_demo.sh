@@ -25,7 +25,43 @@ if [ -f "$demo/CAT.JPG" ]; then
   command -v heif-enc >/dev/null && heif-enc -q 85 -o "$demo/CAT.heic" "$demo/CAT.JPG" >/dev/null || true
   command -v heif-enc >/dev/null && heif-enc -A -q 85 -o "$demo/CAT.avif" "$demo/CAT.JPG" >/dev/null || true
 fi
-cp -f "$build/PXR" "$demo"/
+
+# The demo's PXR is refreshed from the build, but the settings a user saved in it with
+# PXRINSTL (its configuration block) are carried over into the new copy.
+block_size=114
+block_offset() {  # program: the file offset of its configuration block, or nothing
+  local header
+  header=$(mktemp)
+  "$source_dir/tools/config_offset.sh" "$1" "$header" 2>/dev/null &&
+    sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$header" | grep -v '^0$' || true
+  rm -f "$header"
+}
+block_bytes() {  # program offset first count: bytes of its block as decimal numbers
+  od -An -tu1 -j $(($2 + $3)) -N "$4" "$1" | xargs
+}
+install_program() {
+  local new="$build/PXR" old="$demo/PXR" fresh old_at new_at
+  fresh=$(mktemp "$demo/.PXR.XXXXXX")
+  cp -f "$new" "$fresh"
+  chmod 755 "$fresh"
+  if [ -f "$old" ] && ! cmp -s "$old" "$new"; then
+    old_at=$(block_offset "$old")
+    new_at=$(block_offset "$new")
+    if [ -z "$old_at" ] || [ -z "$new_at" ]; then
+      echo "run_demo: the settings in $old could not be read; it starts from the defaults" >&2
+    elif [ "$(block_bytes "$old" "$old_at" 0 3)" != "80 88 82" ] ||
+         [ "$(block_bytes "$old" "$old_at" 30 3)" != "$(block_bytes "$new" "$new_at" 30 3)" ]; then
+      echo "run_demo: the settings in $old are of another version; it starts from the defaults" >&2
+    elif [ "$(block_bytes "$old" "$old_at" 0 $block_size)" != \
+           "$(block_bytes "$new" "$new_at" 0 $block_size)" ]; then
+      dd if="$old" bs=1 skip="$old_at" count=$block_size status=none |
+        dd of="$fresh" bs=1 seek="$new_at" conv=notrunc status=none
+      echo "run_demo: kept the settings saved in $old"
+    fi
+  fi
+  mv -f "$fresh" "$old"
+}
+install_program
 cp -f "$build/res/nodelay/PXR.RES" "$demo"/ 2>/dev/null || cp -f "$build/PXR.RES" "$demo"/
 cd "$demo"
 status=0

@@ -48,7 +48,12 @@ int run_as_test_user(const std::function<int()>& body) {
         if (privileged() && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
             _exit(254);
         }
-        _exit(body() & 0xFF);
+        int result = 253;
+        try {
+            result = body() & 0xFF;
+        } catch (...) {
+        }
+        _exit(result);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

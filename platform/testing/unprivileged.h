@@ -15,8 +15,9 @@ gid_t test_group_id();
 // Makes the file or folder the test user's (nothing to do when the tests run unprivileged).
 bool give_to_test_user(const char* host_path);
 
-// Runs body in a forked child as the test user and returns the value it returned (0 to 255),
-// or -1 when the child could not run or did not end normally.
+// Runs body in a forked child as the test user and returns the value it returned (0 to 252),
+// 253 when it threw, 254 when the user could not be taken, -1 when the child did not end
+// normally.
 int run_as_test_user(const std::function<int()>& body);
 
 }  // namespace pxr

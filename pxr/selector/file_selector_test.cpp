@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +11,15 @@
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
 #include "platform/testing/faulty_files.h"
+#include "platform/testing/unprivileged.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/selector_fixture.h"
 #include "pxr/startup/driver.h"
 
 namespace pxr {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Column and row of list slot i.
 int slot_column(int i) {
@@ -325,6 +329,25 @@ TEST_F(SelectorTest, ExitQuestionReturnsToTheListUnlessAnsweredY) {
     EXPECT_FALSE(shows(shot(2), "Hit Y to exit, any"));
     EXPECT_EQ(key_calls().size(), 1u);
     EXPECT_EQ(keyboard_.next, 5u) << "lower-case y leaves";
+}
+
+// Enter on a folder the user may not read: refused on the status row, the list stays. Run as
+// a user without privileges, since the superuser reads every folder.
+TEST_F(SelectorTest, EnterOnAFolderThatCannotBeReadStaysWhereItIs) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("PRIVATE/SECRET.GIF", "s");
+    fs::permissions(tp_.root(), fs::perms(0755));
+    fs::permissions(tp_.host_path("PRIVATE"), fs::perms::none);
+    int result = run_as_test_user([this] {
+        run({KEY_DOWN, KEY_ENTER, KEY_F4});
+        std::string directory = "unset";
+        platform().files->current_directory(2, &directory);
+        bool refused = shows(shot(2), "Can't read directory PRIVATE");
+        bool listed = shows(final_shot(), "A.GIF") && shows(final_shot(), "PRIVATE");
+        return (refused ? 0 : 1) | (listed ? 0 : 2) | (directory.empty() ? 0 : 4);
+    });
+    fs::permissions(tp_.host_path("PRIVATE"), fs::perms(0755));
+    EXPECT_EQ(result, 0) << "1: no message, 2: the list changed, 4: the directory changed";
 }
 
 TEST_F(SelectorTest, EnterChangesIntoADirectoryAndBack) {

@@ -1,4 +1,6 @@
 // One pass of the selector's key loop: redraw when asked, read a key, act on it.
+#include <string>
+
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/file_ops.h"
@@ -7,6 +9,7 @@
 #include "pxr/startup/config_block.h"
 #include "pxr/startup/message_table.h"
 #include "pxr/startup/resources.h"
+#include "pxr/startup/status_row.h"
 
 namespace pxr {
 
@@ -59,12 +62,20 @@ void mark_and_move(SelectorState& s, uint8_t mark) {
     move_down(s);
 }
 
+// A directory that cannot be entered (one the user may not read) is refused on the status
+// row; the selector stays where it is.
 void enter_directory(SelectorState& s) {
     FileEntry& entry = highlighted_entry(s);
-    if (is_directory(entry)) {
-        platform().files->change_directory(entry.file_name);
-        s.rescan = false;
+    if (!is_directory(entry)) {
+        return;
     }
+    if (platform().files->change_directory(entry.file_name).ok) {
+        s.rescan = false;
+        return;
+    }
+    std::string refusal = "Can't read directory ";
+    refusal.append(entry.file_name);
+    show_status_text(refusal.c_str());
 }
 
 void leave_selector(SelectorState& s) {
