@@ -1,9 +1,11 @@
 // Photographs stored sideways: every EXIF orientation of one real photograph (ImageMagick's
 // rose, turned losslessly with jpegtran and tagged with exiftool) and TIFF files tagged with
 // each orientation on every decoding path are delivered upright, as ImageMagick's
-// -auto-orient reads them; PXR_EXIF=0 delivers the JPEG as stored.
+// -auto-orient reads them; PXR_EXIF=0 delivers the JPEG as stored. PNG files turned by
+// ImageMagick and given an eXIf chunk by exiftool are delivered as the upright original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/testing/test_platform.h"
@@ -157,6 +159,96 @@ TEST_P(TiffOrientationTest, EveryOrientationIsDeliveredUpright) {
 
 INSTANTIATE_TEST_SUITE_P(Tiff, TiffOrientationTest, ::testing::ValuesIn(TIFF_FORMS),
                          [](const ::testing::TestParamInfo<TiffForm>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The ImageMagick operation that stores an upright picture so that orientation n shows it
+// upright again.
+const char* const PNG_STORING_TURN[9] = {"",          "",           "-flop",       "-rotate 180",
+                                         "-flip",     "-transpose", "-rotate 270", "-transverse",
+                                         "-rotate 90"};
+
+struct PngForm {
+    const char* name;
+    const char* make;  // ImageMagick options of the upright picture and its turned copies
+    uint16_t bits;
+};
+
+const PngForm PNG_FORMS[] = {
+    {"Rgb", "-define png:color-type=2", 24},
+    {"Interlaced", "-define png:color-type=2 -interlace PNG", 24},
+    {"Palette", "-colors 60 -type Palette -define png:color-type=3", 8},
+    {"Bilevel", "-monochrome -define png:bit-depth=1 -define png:color-type=0", 1},
+};
+
+class PngOrientationTest : public ::testing::TestWithParam<PngForm> {
+  protected:
+    void SetUp() override {
+        upright_ = tp_.host_path("UPRIGHT.PNG");
+        ASSERT_TRUE(
+            run(std::string("convert rose: ") + GetParam().make + " " + shell_quoted(upright_)));
+    }
+
+    // TURNn.PNG: the upright picture stored for orientation n, its eXIf chunk saying n.
+    std::string make_variant(int n) {
+        std::string name = "TURN" + std::to_string(n) + ".PNG";
+        std::string path = shell_quoted(tp_.host_path(name));
+        bool made = run("convert " + shell_quoted(upright_) + " " + PNG_STORING_TURN[n] + " " +
+                        GetParam().make + " " + path + " && exiftool -q -overwrite_original -n " +
+                        "-Orientation=" + std::to_string(n) + " " + path);
+        return made ? name : std::string();
+    }
+
+    TestPlatform tp_;
+    std::string upright_;
+};
+
+TEST_P(PngOrientationTest, EveryOrientationIsDeliveredUpright) {
+    std::vector<uint8_t> upright = reference_rgb(upright_);
+    ASSERT_FALSE(upright.empty());
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE("orientation " + std::to_string(n));
+        std::string name = make_variant(n);
+        ASSERT_FALSE(name.empty());
+        std::vector<uint8_t> bytes = read_bytes(tp_.host_path(name));
+        const std::string chunk = "eXIf";
+        ASSERT_NE(std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end()), bytes.end())
+            << "exiftool wrote no eXIf chunk";
+        Decoded d = decode_with("PNG", name.c_str());
+        ASSERT_EQ(d.read_result, RESULT_OK);
+        EXPECT_EQ(d.info.bits_per_pixel, GetParam().bits);
+        EXPECT_EQ(d.info.width, 70);
+        EXPECT_EQ(d.info.height, 46);
+        ASSERT_EQ(d.lines.size(), 46u);
+        for (size_t i = 0; i < d.indexes.size(); ++i) {
+            ASSERT_EQ(d.indexes[i], i);
+        }
+        EXPECT_EQ(largest_difference(decoded_rgb(d), upright), 0);
+    }
+}
+
+TEST_P(PngOrientationTest, ExifOffOrAnOrientationOutOfRangeDeliversThePictureAsStored) {
+    std::string name = make_variant(6);
+    ASSERT_FALSE(name.empty());
+    std::vector<uint8_t> stored = reference_rgb(tp_.host_path(name));
+    tp_.system.env["PXR_EXIF"] = "0";
+    Decoded d = decode_with("PNG", name.c_str());
+    ASSERT_EQ(d.read_result, RESULT_OK);
+    EXPECT_EQ(d.info.width, 46);
+    EXPECT_EQ(d.info.height, 70);
+    EXPECT_EQ(largest_difference(decoded_rgb(d), stored), 0);
+
+    tp_.system.env["PXR_EXIF"] = "1";
+    ASSERT_TRUE(run("exiftool -q -overwrite_original -n -Orientation=9 " +
+                    shell_quoted(tp_.host_path(name))));
+    d = decode_with("PNG", name.c_str());
+    ASSERT_EQ(d.read_result, RESULT_OK);
+    EXPECT_EQ(d.info.width, 46);
+    EXPECT_EQ(largest_difference(decoded_rgb(d), stored), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Png, PngOrientationTest, ::testing::ValuesIn(PNG_FORMS),
+                         [](const ::testing::TestParamInfo<PngForm>& info) {
                              return std::string(info.param.name);
                          });
 

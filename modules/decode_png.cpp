@@ -2,13 +2,16 @@
 // indexes (transparency folded into the palette over white), grey images become 8-bit grey
 // (1-bit grey stays packed bits), 16-bit samples are scaled to 8, alpha is composited over
 // white. The seven passes of an interlaced picture are read as they are stored and put
-// together by UprightLines, which keeps only the pixels the frame needs.
+// together by UprightLines, which keeps only the pixels the frame needs. A picture whose eXIf
+// chunk (before the picture data, where libpng reads it with the header) records an
+// orientation is delivered upright, unless PXR_EXIF is 0, as JPEG photographs are.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 
 #include "modules/decode_formats.h"
+#include "modules/exif_orientation.h"
 #include "modules/upright_lines.h"
 #include "platform/real_memory.h"
 
@@ -24,8 +27,9 @@ struct PngReader {
     png_structp png;
     png_infop info;
     bool out_of_memory;
-    uint32_t width, height, channels, row_bytes, colours;
+    uint32_t width, height, channels, row_bytes, colours;  // width and height as stored
     bool interlaced;
+    uint16_t orientation;
 };
 
 void on_error(png_structp png, png_const_charp message) {
@@ -64,8 +68,22 @@ uint32_t read_palette(PngReader& r, uint8_t* rgb) {
     return static_cast<uint32_t>(count > 256 ? 256 : count);
 }
 
-// Sets the transforms for the picture's colour type and fills ImageInfo.
+// The orientation in the eXIf chunk read with the header; upright when there is none.
+uint16_t orientation_of(const PngReader& r) {
+    png_bytep exif = nullptr;
+    png_uint_32 size = 0;
+    if (!exif_orientation_wanted() || png_get_eXIf_1(r.png, r.info, &size, &exif) == 0) {
+        return ORIENTATION_UPRIGHT;
+    }
+    return exif_block_orientation(exif, size);
+}
+
+// Sets the transforms for the picture's colour type and fills ImageInfo with the upright
+// picture's sides.
 void choose_form(PngReader& r, ImageInfo* info) {
+    bool swap = orientation_swaps_sides(r.orientation);
+    uint32_t width = swap ? r.height : r.width;
+    uint32_t height = swap ? r.width : r.height;
     int depth = png_get_bit_depth(r.png, r.info);
     int type = png_get_color_type(r.png, r.info);
     bool has_trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
@@ -74,17 +92,17 @@ void choose_form(PngReader& r, ImageInfo* info) {
         uint8_t rgb[256 * 3] = {};
         r.colours = read_palette(r, rgb);
         png_set_packing(r.png);
-        set_palette_image(info, r.width, r.height, rgb, r.colours, static_cast<uint16_t>(depth));
+        set_palette_image(info, width, height, rgb, r.colours, static_cast<uint16_t>(depth));
     } else if (type == PNG_COLOR_TYPE_GRAY && depth == 1 && !has_trns) {
         static const uint8_t BLACK_WHITE[6] = {0, 0, 0, 255, 255, 255};
         png_set_packing(r.png);
         r.colours = 2;
-        set_palette_image(info, r.width, r.height, BLACK_WHITE, 2, 1);
+        set_palette_image(info, width, height, BLACK_WHITE, 2, 1);
     } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
         png_set_expand_gray_1_2_4_to_8(r.png);
-        set_grey_image(info, r.width, r.height, static_cast<uint16_t>(depth));
+        set_grey_image(info, width, height, static_cast<uint16_t>(depth));
     } else {
-        set_rgb_image(info, r.width, r.height, static_cast<uint16_t>(3 * depth));
+        set_rgb_image(info, width, height, static_cast<uint16_t>(3 * depth));
     }
     if (has_trns && type != PNG_COLOR_TYPE_PALETTE) {
         png_set_tRNS_to_alpha(r.png);
@@ -109,6 +127,7 @@ int read_header(PngReader& r, ImageInfo* info) {
     if (!image_size_ok(r.width, r.height)) {
         return 0;
     }
+    r.orientation = orientation_of(r);
     choose_form(r, info);
     return r.channels >= 1 && r.channels <= 4 ? 1 : 0;
 }
@@ -168,8 +187,8 @@ int read_passes(PngReader& r, uint8_t* row, UprightLines& out) {
 }
 
 uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
-    UprightLines out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0,
-                     ORIENTATION_UPRIGHT, !r.interlaced);
+    UprightLines out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0, r.orientation,
+                     !r.interlaced);
     uint8_t* row = out.ready() ? far_alloc(r.row_bytes) : nullptr;
     if (row == nullptr) {
         return RESULT_NO_MEMORY;

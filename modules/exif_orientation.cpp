@@ -3,7 +3,9 @@
 
 #include <libexif/exif-data.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,6 +16,8 @@ namespace {
 // libexif's option (bit 1 of ExifDataOption) that repairs loaded data, adding the tags it
 // thinks missing; off, the tags are read as the file has them.
 constexpr auto REPAIR_ON_LOAD = static_cast<ExifDataOption>(1 << 1);
+
+constexpr uint8_t EXIF_HEADER[6] = {'E', 'x', 'i', 'f', 0, 0};
 
 }  // namespace
 
@@ -36,6 +40,18 @@ uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
     }
     exif_data_unref(exif);
     return orientation;
+}
+
+uint16_t exif_block_orientation(const uint8_t* data, uint32_t size) {
+    if (data == nullptr) {
+        return ORIENTATION_UPRIGHT;
+    }
+    if (size >= sizeof EXIF_HEADER && std::memcmp(data, EXIF_HEADER, sizeof EXIF_HEADER) == 0) {
+        return exif_orientation(data, size);
+    }
+    std::vector<uint8_t> block(EXIF_HEADER, EXIF_HEADER + sizeof EXIF_HEADER);
+    block.insert(block.end(), data, data + size);
+    return exif_orientation(block.data(), static_cast<uint32_t>(block.size()));
 }
 
 bool exif_orientation_wanted() {

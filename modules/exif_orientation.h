@@ -13,6 +13,10 @@ namespace pxr {
 // value is not 1 to 8. Safe for any bytes.
 uint16_t exif_orientation(const uint8_t* data, uint32_t size);
 
+// The same for an EXIF block in its TIFF form, beginning with the byte order ("II" or "MM"),
+// as a PNG eXIf chunk holds it; a block that begins "Exif\0\0" is read as it stands.
+uint16_t exif_block_orientation(const uint8_t* data, uint32_t size);
+
 // False when the host setting PXR_EXIF is "0": EXIF orientation is then ignored.
 bool exif_orientation_wanted();
 

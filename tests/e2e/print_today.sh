@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Today's photographs on one page from the real PXR in a tmux terminal: a phone photograph
 # stored sideways with EXIF orientation 6, a 24-megapixel progressive JPEG, a WebP (also
-# stored sideways, with the phone's EXIF block), a HEIC and an AVIF, all made from one
-# photograph, print upright on one PostScript page (rendered by Ghostscript), each like the
+# stored sideways, with the phone's EXIF block), a HEIC, an AVIF and a PNG stored sideways
+# with an eXIf chunk saying so, all made from one photograph, print upright on one PostScript page (rendered by Ghostscript), each like the
 # upright original, with their true sizes and colour counts on the labels.
 set -euo pipefail
 source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
@@ -25,6 +25,8 @@ convert UP.JPG -resize 6000x4071! ppm:- | cjpeg -progressive -quality 75 > BIG.J
 cwebp -quiet -q 90 -metadata exif SIDE.JPG -o holiday.webp
 heif-enc -q 90 -o IMG_0042.heic UP.JPG >/dev/null
 heif-enc -A -q 80 -o sunset.avif UP.JPG >/dev/null
+convert UP.JPG -rotate 270 VIEW.PNG
+exiftool -q -overwrite_original -n -Orientation=6 VIEW.PNG
 cp "$build/PXR" .
 cp "$build/res/nodelay/PXR.RES" .
 
@@ -59,19 +61,20 @@ for label in 'BIG.JPG - 6000 by 4071 - Infinite colours' \
   'IMG_00~1.HEI - 448 by 304 - Infinite colours' \
   'SIDE.JPG - 448 by 304 - Infinite colours' \
   'SUNSET~1.AVI - 448 by 304 - Infinite colours' \
-  'UP.JPG - 448 by 304 - Infinite colours'; do
+  'UP.JPG - 448 by 304 - Infinite colours' \
+  'VIEW.PNG - 448 by 304 - Infinite colours'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing: $text"
 done
 
 # Portrait frames, 138 x 173 points, in name order: BIG, HOLIDA~1, IMG_00~1, SIDE along the
-# top row (x 20, 164, 308, 452; top at page row 22), then SUNSET~1 and UP (x 20, 164; top at
-# row 209). Each picture fills its frame's width, 94 points high, white below.
+# top row (x 20, 164, 308, 452; top at page row 22), then SUNSET~1, UP and VIEW (x 20, 164,
+# 308; top at row 209). Each picture fills its frame's width, 94 points high, white below.
 region() { pamcut -left "$1" -top "$2" -width 134 -height "$3" "$page"; }
 mean() { region "$@" | pamsumm -mean -brief; }
 differ() {  # mean difference between a frame's picture and the upright original's
   pamarith -difference <(region "$1" "$2" 90) <(region 166 211 90) | pamsumm -mean -brief
 }
-for frame in "BIG 22 24" "WEBP 166 24" "HEIC 310 24" "SIDE 454 24" "AVIF 22 211"; do
+for frame in "BIG 22 24" "WEBP 166 24" "HEIC 310 24" "SIDE 454 24" "AVIF 22 211" "PNG 310 211"; do
   set -- $frame
   awk -v m="$(mean "$2" "$3" 88)" 'BEGIN { exit !(m < 220) }' || e2e_fail "$1: no picture"
   awk -v m="$(mean "$2" $(($3 + 100)) 60)" 'BEGIN { exit !(m > 250) }' ||
