@@ -1,6 +1,6 @@
 // Image format module "BMP": the module entries over decode_bmp.
-#include "modules/decode_formats.h"
 #include "module_api/module_binding.h"
+#include "modules/decode_formats.h"
 
 namespace pxr {
 

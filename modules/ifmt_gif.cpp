@@ -1,6 +1,6 @@
 // Image format module "GIF": the module entries over decode_gif.
-#include "modules/decode_formats.h"
 #include "module_api/module_binding.h"
+#include "modules/decode_formats.h"
 
 namespace pxr {
 

@@ -1,6 +1,6 @@
 // Image format module "TGA": the module entries over decode_tga.
-#include "modules/decode_formats.h"
 #include "module_api/module_binding.h"
+#include "modules/decode_formats.h"
 
 namespace pxr {
 

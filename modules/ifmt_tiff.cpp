@@ -1,6 +1,6 @@
 // Image format module "TIFF": the module entries over decode_tiff.
-#include "modules/decode_formats.h"
 #include "module_api/module_binding.h"
+#include "modules/decode_formats.h"
 
 namespace pxr {
 

@@ -6,7 +6,7 @@ packages=(
   libncurses-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev
   libjpeg-turbo-progs libimage-exiftool-perl
   libwebp-dev libheif-dev webp libheif-examples
-  tmux ghostscript imagemagick graphicsmagick netpbm xfonts-100dpi clang libclang-rt-14-dev
+  tmux ghostscript imagemagick graphicsmagick netpbm xfonts-100dpi clang clang-format libclang-rt-14-dev
   binutils time fonts-dejavu-core libpaper-dev psutils poppler-utils
 )
 missing=()
