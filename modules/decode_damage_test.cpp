@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/testing/test_platform.h"
+#include "tests/images/damage_case.h"
 #include "tests/images/decode_support.h"
 
 namespace pxr {
@@ -106,14 +107,6 @@ Bytes gif(uint16_t width, uint16_t height, const Bytes& lzw) {
     return b;
 }
 
-struct DamageCase {
-    const char* name;
-    const char* module;
-    Bytes file;
-    bool query_fails;      // the header is refused already
-    uint16_t read_result;  // otherwise read_image's result
-};
-
 std::vector<DamageCase> damage_cases() {
     Bytes rle_row = {4, 1, 0, 0};  // four pixels of index 1, end of line
     return {
@@ -164,16 +157,7 @@ std::vector<DamageCase> damage_cases() {
 class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamageTest, IsRefusedWithoutHarm) {
-    const DamageCase& c = GetParam();
-    TestPlatform tp;
-    write_bytes(tp.host_path("DAMAGED.IMG"), c.file);
-    Decoded d = decode_with(c.module, "DAMAGED.IMG");
-    if (c.query_fails) {
-        EXPECT_NE(d.query_result, 0);
-        return;
-    }
-    ASSERT_EQ(d.query_result, 0);
-    EXPECT_EQ(d.read_result, c.read_result);
+    expect_refused_without_harm(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, DamageTest, ::testing::ValuesIn(damage_cases()),

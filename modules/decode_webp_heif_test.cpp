@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/test_platform.h"
+#include "tests/images/damage_case.h"
 #include "tests/images/decode_support.h"
 
 // The HEVC encoder that libheif uses here (x265) keeps a small block per encoder for good; the
@@ -325,27 +326,10 @@ Bytes avi_video() {
     return b;
 }
 
-struct DamageCase {
-    const char* name;
-    const char* module;
-    Bytes file;
-    bool query_fails;
-    uint16_t read_result;
-};
-
 class WebpHeifDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(WebpHeifDamageTest, IsRefusedWithoutHarm) {
-    const DamageCase& c = GetParam();
-    TestPlatform tp;
-    write_bytes(tp.host_path("DAMAGED.IMG"), c.file);
-    Decoded d = decode_with(c.module, "DAMAGED.IMG");
-    if (c.query_fails) {
-        EXPECT_NE(d.query_result, 0);
-        return;
-    }
-    ASSERT_EQ(d.query_result, 0);
-    EXPECT_EQ(d.read_result, c.read_result);
+    expect_refused_without_harm(GetParam());
 }
 
 std::vector<DamageCase> damage_cases() {

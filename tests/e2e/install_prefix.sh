@@ -11,12 +11,8 @@ build="$PXR_BUILD_DIR"
 export LC_ALL=C.UTF-8 PXR_PAPER=letter
 
 # A short folder, so that the prefix fits the installer's 48-character path entry.
-base=$(mktemp -d /tmp/pxiXXXXX)
-cleanup() {
-  rm -rf "$base"
-  e2e_cleanup
-}
-trap cleanup EXIT
+e2e_short_dir pxi
+base="$E2E_SHORT"
 
 # The stored folder of an installed PXR, as PXRINSTL would read it.
 stored_folder() { grep -aoE 'C:\\[^[:cntrl:]]*\\PIXOREL\\' "$1" | head -n 1; }
@@ -81,10 +77,7 @@ for _ in $(seq 300); do
   last=$size
   sleep 0.2
 done
-e2e_keys Escape
-e2e_wait_for 'Hit Y to exit'
-e2e_keys y
-[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "the installed pxr did not end with status 0"
+e2e_quit "the installed pxr"
 head -c 15 "$out" | grep -q '^%!PS-Adobe-3.0' || e2e_fail "no PostScript job in $out"
 text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$out")
 for label in 'RAMP.GIF' 'BW.PBM'; do
@@ -99,10 +92,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   e2e_start "$pictures" setpriv --reuid=nobody --regid=nogroup --clear-groups \
     env PATH="$prefix/bin:$PATH" pxr
   e2e_wait_for 'Page 1 of 1'
-  e2e_keys Escape
-  e2e_wait_for 'Hit Y to exit'
-  e2e_keys y
-  [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "pxr run by an ordinary user did not end with status 0"
+  e2e_quit "pxr run by an ordinary user"
 fi
 
 # pxrinstl from the PATH, in a folder without PXR: it shows the stored folder, and saving

@@ -68,14 +68,7 @@ start_pxr() {
 }
 
 # leave_pxr: Esc, Y, and the program ends with status 0.
-leave_pxr() {
-  e2e_keys Escape
-  e2e_wait_for 'Hit Y to exit' 5
-  e2e_keys y
-  local status
-  status=$(e2e_wait_exit 10)
-  [ "$status" = 0 ] || e2e_fail "PXR ended with status $status"
-}
+leave_pxr() { e2e_quit PXR; }
 
 # slow_pipe FILE [DELAY]: a printer destination that takes 4 KB per DELAY seconds into FILE,
 # so that each picture's status stays on the screen while it is sent.

@@ -9,11 +9,11 @@ build="$PXR_BUILD_DIR"
 export LC_ALL=C
 
 # A short host folder, so that its DOS form is a plain 8.3 path.
-base=$(mktemp -d /tmp/pxpXXXXX)
+e2e_short_dir pxp
+base="$E2E_SHORT"
 sleeper=""
 cleanup() {
   [ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null || true
-  rm -rf "$base"
   e2e_cleanup
 }
 trap cleanup EXIT
@@ -35,15 +35,6 @@ run_pxr() {
   e2e_keys a
   e2e_wait_for '≡PHOTO.PNG|.PHOTO.PNG'
   e2e_keys F1
-}
-
-leave() {
-  e2e_keys Escape
-  e2e_wait_for 'Hit Y to exit'
-  e2e_keys y
-  local status
-  status=$(e2e_wait_exit)
-  [ "$status" = 0 ] || e2e_fail "PXR ended with $status"
 }
 
 wait_file_stable() {  # waits until the file exists and stops growing
@@ -68,7 +59,7 @@ white() { awk -v m="$1" 'BEGIN { exit !(m > 250) }'; }
 # ---- PostScript, landscape, fitted, detailed labels, page numbers, into a file.
 run_pxr PXR_LPT1="$base/out.ps" ./PXR /PSC /LAN /FIT /DTY /PGY /DIF
 wait_file_stable "$base/out.ps"
-leave
+e2e_quit
 head -c 15 out.ps | grep -q '^%!PS-Adobe-3.0' || e2e_fail "job does not begin with its header"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
@@ -98,7 +89,7 @@ rm -f "$render"/*
 run_pxr PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /HFT
 wait_file_stable "$base/out.ps"
 sleep 1
-leave
+e2e_quit
 [ "$(grep -ac '^%!PS-Adobe-3.0' out.ps)" = 2 ] || e2e_fail "the second run was not appended"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 2 ] || e2e_fail "expected 2 pages after two runs"
@@ -110,7 +101,7 @@ run_pxr PXR_LPT2="|cat > \"\$(mktemp $base/jobs/job.XXXXXX)\"" ./PXR /HLJ /LP2 /
 for _ in $(seq 100); do [ -n "$(ls jobs)" ] && break; sleep 0.2; done
 [ -n "$(ls jobs)" ] || e2e_fail "no job reached the command"
 wait_file_stable "jobs/$(ls jobs | head -1)"
-leave
+e2e_quit
 [ "$(ls jobs | wc -l)" = 1 ] || e2e_fail "expected one job, got $(ls jobs | wc -l)"
 job="jobs/$(ls jobs)"
 [ "$(head -c 17 "$job" | od -An -c | tr -d ' \n')" = '033&l2A033*c0F033*c8D033)' ] ||
@@ -133,5 +124,5 @@ e2e_wait_for 'Aborting print in A\(1\)\.GIF'
 e2e_wait_for 'All done'
 e2e_keys Enter
 e2e_wait_for 'F1 to print'
-leave
+e2e_quit
 echo "ok"

@@ -10,12 +10,8 @@ build="$PXR_BUILD_DIR"
 demo="$PXR_SOURCE_DIR/demo/images"
 export LC_ALL=C
 
-base=$(mktemp -d /tmp/pxfXXXXX)
-cleanup() {
-  rm -rf "$base"
-  e2e_cleanup
-}
-trap cleanup EXIT
+e2e_short_dir pxf
+base="$E2E_SHORT"
 cd "$base"
 cwebp -quiet -q 85 "$demo/CAT.JPG" -o sunset.webp
 heif-enc -q 85 -o IMG_0042.HEIC "$demo/RINGS.PNG" >/dev/null
@@ -47,11 +43,7 @@ if e2e_screen | grep -q 'All done'; then
   e2e_keys Enter
   e2e_wait_for 'F1 to print'
 fi
-e2e_keys Escape
-e2e_wait_for 'Hit Y to exit'
-e2e_keys y
-status=$(e2e_wait_exit)
-[ "$status" = 0 ] || e2e_fail "PXR ended with $status"
+e2e_quit "PXR"
 
 render="$E2E_WORK/render"
 mkdir -p "$render"

@@ -8,12 +8,8 @@ source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
 build="$PXR_BUILD_DIR"
 export LC_ALL=C
 
-base=$(mktemp -d /tmp/pxfXXXXX)
-cleanup() {
-  rm -rf "$base"
-  e2e_cleanup
-}
-trap cleanup EXIT
+e2e_short_dir pxf
+base="$E2E_SHORT"
 cd "$base"
 # The upright photograph and its twin stored turned a quarter anticlockwise, tagged 6.
 convert rose: -resize 192x128! -sampling-factor 2x2 -quality 92 UP.JPG
@@ -48,10 +44,7 @@ print_all() {
     last=$size
     sleep 0.2
   done
-  e2e_keys Escape
-  e2e_wait_for 'Hit Y to exit'
-  e2e_keys y
-  [ "$(e2e_wait_exit)" = 0 ] || e2e_fail "PXR did not end cleanly"
+  e2e_quit "PXR"
   rm -f "$E2E_WORK"/page*.pgm
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
     -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$E2E_WORK/page%d.pgm" out.ps

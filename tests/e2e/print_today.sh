@@ -10,12 +10,8 @@ build="$PXR_BUILD_DIR"
 demo="$PXR_SOURCE_DIR/demo/images"
 export LC_ALL=C
 
-base=$(mktemp -d /tmp/pxtXXXXX)
-cleanup() {
-  rm -rf "$base"
-  e2e_cleanup
-}
-trap cleanup EXIT
+e2e_short_dir pxt
+base="$E2E_SHORT"
 cd "$base"
 # The photograph upright, at a size of whole JPEG blocks so that it turns losslessly.
 convert "$demo/CAT.JPG" -resize 448x304! -sampling-factor 2x2 -quality 92 UP.JPG
@@ -46,10 +42,7 @@ if e2e_screen | grep -q 'All done'; then
   e2e_keys Enter
   e2e_wait_for 'F1 to print'
 fi
-e2e_keys Escape
-e2e_wait_for 'Hit Y to exit'
-e2e_keys y
-[ "$(e2e_wait_exit)" = 0 ] || e2e_fail "PXR did not end cleanly"
+e2e_quit "PXR"
 
 page="$E2E_WORK/page1.pgm"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \

@@ -5,12 +5,18 @@
 E2E_SESSION="pxr-e2e-$$-$RANDOM"
 E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/pxr-e2e-XXXXXX")"
 E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
+E2E_SHORT=""
 
 e2e_cleanup() {
   tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
-  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK" ${E2E_SHORT:+"$E2E_SHORT"}
 }
 trap e2e_cleanup EXIT
+
+# e2e_short_dir PREFIX: a folder with a short host path (/tmp/PREFIX and five letters), so
+# that its DOS form is a plain 8.3 path and fits the programs' path fields; its path is put in
+# E2E_SHORT and it is removed at exit with the work folder.
+e2e_short_dir() { E2E_SHORT="$(mktemp -d "/tmp/${1}XXXXX")"; }
 
 e2e_fail() {
   echo "FAIL: $*" >&2
@@ -57,4 +63,14 @@ e2e_wait_exit() {
     [ "$waited" -lt $((limit * 5)) ] || e2e_fail "program did not end"
   done
   cat "$E2E_WORK/status"
+}
+
+# e2e_quit [WHAT]: leaves the program with Esc and Y; fails unless it ends with status 0.
+e2e_quit() {
+  e2e_keys Escape
+  e2e_wait_for 'Hit Y to exit'
+  e2e_keys y
+  local status
+  status=$(e2e_wait_exit)
+  [ "$status" = 0 ] || e2e_fail "${1:-PXR} ended with status $status"
 }
