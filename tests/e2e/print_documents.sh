@@ -15,20 +15,30 @@ image B.PNG logo: -resize 20%
 image C.JPG wizard: -resize 20%
 for i in $(seq -w 1 28); do cp A.GIF "P$i.GIF"; done  # 31 pictures: 15 + 15 + 1
 
-# print_all ARGS...: PXR with LPT1 going to $OUT, every file tagged and printed with F1; the
-# run ends when the selector is back.
+# print_all DONE ARGS...: PXR with LPT1 going to $OUT, every file tagged and printed with F1;
+# the run is over when the command DONE succeeds and the selector is back. (A run of small
+# pictures can end between two looks at the screen, so its messages are no sign of it.)
 print_all() {
+  local done="$1" waited=0
+  shift
   start_pxr "$dir" "$@"
   e2e_keys a
   e2e_keys F1
-  e2e_wait_for 'Successful print' 30
+  until "$done"; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt 300 ] || e2e_fail "the run did not end ($done)"
+  done
   e2e_wait_for 'F1 to print' 60
   leave_pxr
 }
+runs_ended=0
+run_in_file() { [ "$(count '%%EOF' "$OUT")" -gt "$runs_ended" ] && runs_ended=$((runs_ended + 1)); }
+pdf_made() { pdfinfo catalogue.pdf >"$E2E_WORK/pdfinfo.txt" 2>/dev/null; }
 
 OUT="$E2E_WORK/runs.ps"
-print_all /PSC /LAN /PGY /DTY
-print_all /PSC /LAN /PGY /DTN
+print_all run_in_file /PSC /LAN /PGY /DTY
+print_all run_in_file /PSC /LAN /PGY /DTN
 [ "$(count '%!PS-Adobe-3.0' "$OUT")" = 2 ] || e2e_fail "not two documents"
 [ "$(grep -ac '^%%Page: ' "$OUT")" = 6 ] || e2e_fail "not six page comments"
 [ "$(grep -a '^%%Pages: [0-9]' "$OUT" | tr -d '\r' | tr '\n' ' ')" = '%%Pages: 3 %%Pages: 3 ' ] ||
@@ -56,11 +66,7 @@ pdfinfo "$E2E_WORK/run01.pdf" | grep -q '^Pages: *3$' || e2e_fail "ps2pdf did no
 # A PDF destination: sixteen pictures make two pages of one PDF.
 rm -f P1[4-9].GIF P2*.GIF
 OUT='|ps2pdf - catalogue.pdf'
-print_all /PSC /LAN /PGY /DTY
-for _ in $(seq 50); do
-  pdfinfo catalogue.pdf >"$E2E_WORK/pdfinfo.txt" 2>/dev/null && break
-  sleep 0.2
-done
+print_all pdf_made /PSC /LAN /PGY /DTY
 grep -q '^Pages: *2$' "$E2E_WORK/pdfinfo.txt" || e2e_fail "catalogue.pdf is not two pages"
 grep -q '^Page size: *612 x 792 pts (letter)' "$E2E_WORK/pdfinfo.txt" ||
   e2e_fail "catalogue.pdf is not on Letter paper"
