@@ -98,6 +98,20 @@ class Destination {
         }
     }
 
+    // As many of the bytes as the buffer has room for; a full buffer goes out at once.
+    uint32_t put_block(const uint8_t* bytes, uint32_t count) {
+        if (failed() || !ensure_open() || buffer_.size() >= BUFFER_LIMIT) {
+            return 0;  // status() says why, and waits where there is a reason to
+        }
+        size_t room = BUFFER_LIMIT - buffer_.size();
+        uint32_t taken = count < room ? count : static_cast<uint32_t>(room);
+        buffer_.insert(buffer_.end(), bytes, bytes + taken);
+        if (buffer_.size() >= BUFFER_LIMIT) {
+            flush_some();
+        }
+        return taken;
+    }
+
     uint8_t flush() {
         if (fd_ < 0 || buffer_.empty()) {
             return failed() ? PRINTER_IO_ERROR : PRINTER_NOT_BUSY | STATUS_SELECTED;
@@ -286,6 +300,10 @@ class HostPrinter : public Printer {
         }
         ports_[port]->put(byte);
         return PRINTER_NOT_BUSY | STATUS_SELECTED;
+    }
+
+    uint32_t put_block(uint16_t port, const uint8_t* bytes, uint32_t count) override {
+        return port < PORT_COUNT ? ports_[port]->put_block(bytes, count) : 0;
     }
 
     void end_job() override {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,56 @@ TEST_F(HostPrinterTest, CommandGetsOneJobPerRunWithAllItsBytes) {
     std::sort(jobs.begin(), jobs.end(), [](auto& a, auto& b) { return a.size() > b.size(); });
     EXPECT_EQ(jobs[0], big);
     EXPECT_EQ(jobs[1], "second");
+}
+
+// Blocks are taken as far as the buffer has room, never waiting: the rest waits for status(),
+// as single bytes do. The bytes arrive as they were sent, whatever the mix of blocks and bytes.
+TEST_F(HostPrinterTest, BlocksGoOutAsTheirBytesWouldAndTakeNoMoreThanThePortHolds) {
+    setenv("PXR_LPT1", ("|cat > '" + dir_ + "/job'").c_str(), 1);
+    auto printer = make_host_printer(dir_);
+    std::string job(400000, 0);
+    for (size_t i = 0; i < job.size(); ++i) {
+        job[i] = static_cast<char>(i * 7 % 251);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(job.data());
+    for (size_t at = 0; at < job.size();) {
+        if ((printer->status(0) & PRINTER_NOT_BUSY) == 0) {
+            continue;
+        }
+        if (at % 3 == 0) {
+            printer->put(0, bytes[at++]);
+            continue;
+        }
+        uint32_t count = static_cast<uint32_t>(std::min<size_t>(job.size() - at, 100000));
+        uint32_t sent = printer->put_block(0, bytes + at, count);
+        ASSERT_GT(sent, 0u);
+        at += sent;
+    }
+    printer->end_job();
+    EXPECT_EQ(read("job"), job);
+
+    // A command that reads nothing: the block stops where the port is full, without a wait.
+    setenv("PXR_LPT1", "|exec sleep 3", 1);
+    auto stalled = make_host_printer(dir_, HostPrinterTimeouts{200, 100});
+    uint32_t taken = 0;
+    for (int i = 0; i < 100; ++i) {
+        taken += stalled->put_block(0, bytes, 100000);
+    }
+    EXPECT_GT(taken, 0u);
+    EXPECT_LT(taken, 400000u);
+    auto start = Clock::now();
+    EXPECT_EQ(stalled->put_block(0, bytes, 100000), 0u);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(10));
+    EXPECT_EQ(stalled->status(0), 0);  // busy
+    stalled->discard(0);
+    stalled->end_job();
+
+    // A failed port takes nothing more.
+    setenv("PXR_LPT1", "|false", 1);
+    auto failing = make_host_printer(dir_, HostPrinterTimeouts{200, 1000, 50});
+    EXPECT_EQ(send_until_failed(*failing, 1000000), PRINTER_IO_ERROR);
+    EXPECT_EQ(failing->put_block(0, bytes, 1000), 0u);
+    failing->end_job();
 }
 
 TEST_F(HostPrinterTest, StalledCommandReportsBusyAndTheJobEndWaitIsBounded) {

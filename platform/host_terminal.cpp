@@ -21,6 +21,7 @@
 #include "platform/host_emergency.h"
 #include "platform/host_signals.h"
 #include "platform/host_system.h"
+#include "platform/key_poll_gate.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_probe.h"
@@ -177,6 +178,7 @@ class NcursesTerminal : public HostTerminal {
     int cursor_visibility_ = -1;
     std::deque<uint8_t> pending_;
     std::chrono::steady_clock::time_point last_present_{};
+    KeyPollGate poll_gate_;
 };
 
 bool NcursesTerminal::initialise() {
@@ -378,11 +380,18 @@ bool NcursesTerminal::key_waiting() {
     if (!active_) {
         return !pending_.empty() || stop_requested();
     }
-    if (std::chrono::steady_clock::now() - last_present_ >= POLL_REDRAW_INTERVAL) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_present_ >= POLL_REDRAW_INTERVAL) {
         present();
     }
     if (stop_requested()) {
         return true;
+    }
+    if (!pending_.empty()) {
+        return true;
+    }
+    if (!poll_gate_.due(now)) {
+        return false;  // asked a moment ago
     }
     while (pending_.empty()) {
         wint_t code = 0;
@@ -436,6 +445,7 @@ uint8_t NcursesTerminal::read_key_byte() {
     }
     uint8_t b = pending_.front();
     pending_.pop_front();
+    poll_gate_.open();
     return b;
 }
 

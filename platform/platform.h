@@ -156,7 +156,8 @@ class DosFiles {
 class Keyboard {
   public:
     virtual ~Keyboard() = default;
-    // INT 16h function 1: is a key waiting.
+    // INT 16h function 1: is a key waiting. The host's terminal is asked at most every 2 ms
+    // (platform/key_poll_gate.h): a key typed is seen that much later at the most.
     virtual bool key_waiting() = 0;
     // INT 16h function 0 as the programs read it: one byte; 0 announces an extended key whose
     // scan code is the next byte.
@@ -196,6 +197,9 @@ struct PrinterFault {
     int signal = 0;           // the signal that ended the print command; 0 for none
 };
 
+constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+constexpr uint8_t PRINTER_IO_ERROR = 0x08;
+
 // The parallel ports. Called from the main thread only.
 class Printer {
   public:
@@ -205,6 +209,17 @@ class Printer {
     virtual uint8_t status(uint16_t port) = 0;
     // INT 17h function 0: sends one byte, returns the status.
     virtual uint8_t put(uint16_t port, uint8_t byte) = 0;
+    // Sends bytes from the start of `bytes` for as long as the port takes them without a wait,
+    // exactly as put() would one by one while status() reports it not busy; returns how many
+    // went (0 when the port is busy or failing now).
+    virtual uint32_t put_block(uint16_t port, const uint8_t* bytes, uint32_t count) {
+        uint32_t sent = 0;
+        while (sent < count &&
+               (status(port) & (PRINTER_NOT_BUSY | PRINTER_IO_ERROR)) == PRINTER_NOT_BUSY) {
+            put(port, bytes[sent++]);
+        }
+        return sent;
+    }
     // Ends the current job on every port: buffered bytes go out, the destination is closed.
     // The next byte starts a new job, whatever happened to this one.
     virtual void end_job() = 0;
@@ -217,9 +232,6 @@ class Printer {
     // with the job that ended, if anything (a print command that reported failure).
     virtual PrinterFault fault(uint16_t /*port*/) { return PrinterFault{}; }
 };
-
-constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
-constexpr uint8_t PRINTER_IO_ERROR = 0x08;
 
 // The sheets the printer holds.
 constexpr uint16_t PAPER_LETTER = 0;

@@ -86,10 +86,17 @@ void laserjet_begin_picture(uint16_t x, uint16_t y) {
     printer_put_string("\x1b*r1A");
 }
 
+// The row's bits inverted (a set bit prints black), a piece at a time.
 void laserjet_send_row(const uint8_t* row, uint16_t row_bytes) {
     put_number_command("\x1b*b%uW", row_bytes);
-    for (uint16_t i = 0; i < row_bytes; ++i) {
-        printer_put_byte(static_cast<uint8_t>(~row[i]));
+    constexpr uint32_t PIECE = 512;
+    uint8_t dots[PIECE];
+    for (uint32_t at = 0; at < row_bytes; at += PIECE) {
+        uint32_t piece = row_bytes - at < PIECE ? row_bytes - at : PIECE;
+        for (uint32_t i = 0; i < piece; ++i) {
+            dots[i] = static_cast<uint8_t>(~row[at + i]);
+        }
+        printer_put_bytes(dots, piece);
     }
 }
 

@@ -35,13 +35,34 @@ void put_point(const char* verb, double x, double y) {
     printer_put_string(text.c_str());
 }
 
-void put_hex_byte(uint8_t b) {
+// Samples as hexadecimal text, HEX_PAIRS_PER_LINE to a text line (the count runs on across
+// rows), a piece at a time: each sample through `remap` when there is one, or the one value
+// `fill` for every sample when `samples` is null.
+constexpr uint32_t HEX_PIECE = 1024;
+
+void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* remap, uint8_t fill) {
     static const char digits[] = "0123456789ABCDEF";
-    printer_put_byte(static_cast<uint8_t>(digits[b >> 4]));
-    printer_put_byte(static_cast<uint8_t>(digits[b & 0x0F]));
-    if (++bytes_on_line == HEX_PAIRS_PER_LINE) {
-        printer_put_string("\r\n");
-        bytes_on_line = 0;
+    uint8_t text[HEX_PIECE * 2 + (HEX_PIECE / HEX_PAIRS_PER_LINE + 1) * 2];
+    while (count > 0) {
+        uint32_t piece = count < HEX_PIECE ? count : HEX_PIECE;
+        uint32_t length = 0;
+        for (uint32_t i = 0; i < piece; ++i) {
+            uint8_t b = samples == nullptr ? fill
+                        : remap != nullptr ? remap[samples[i]]
+                                           : samples[i];
+            text[length++] = static_cast<uint8_t>(digits[b >> 4]);
+            text[length++] = static_cast<uint8_t>(digits[b & 0x0F]);
+            if (++bytes_on_line == HEX_PAIRS_PER_LINE) {
+                text[length++] = '\r';
+                text[length++] = '\n';
+                bytes_on_line = 0;
+            }
+        }
+        printer_put_bytes(text, length);
+        count -= piece;
+        if (samples != nullptr) {
+            samples += piece;
+        }
     }
 }
 
@@ -131,15 +152,11 @@ void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
 }
 
 void postscript_send_row(const uint8_t* row, uint16_t row_bytes) {
-    for (uint16_t i = 0; i < row_bytes; ++i) {
-        put_hex_byte(sample_remap != nullptr ? sample_remap[row[i]] : row[i]);
-    }
+    put_hex_samples(row, row_bytes, sample_remap, 0);
 }
 
 void postscript_finish_white(uint16_t rows_left, uint16_t row_bytes) {
-    for (uint32_t i = 0; i < uint32_t{rows_left} * row_bytes; ++i) {
-        put_hex_byte(0xFF);
-    }
+    put_hex_samples(nullptr, uint32_t{rows_left} * row_bytes, nullptr, 0xFF);
     postscript_close_picture();
 }
 

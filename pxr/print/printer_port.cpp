@@ -1,5 +1,7 @@
 #include "pxr/print/printer_port.h"
 
+#include <cstring>
+
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/print/printer_failure.h"
@@ -80,14 +82,24 @@ void printer_put_byte(uint8_t b) {
 }
 
 void printer_put_string(const char* text) {
-    for (; *text != '\0'; ++text) {
-        printer_put_byte(static_cast<uint8_t>(*text));
-    }
+    printer_put_bytes(reinterpret_cast<const uint8_t*>(text),
+                      static_cast<uint32_t>(std::strlen(text)));
 }
 
+// As printer_put_byte for each byte: the same waits at a busy printer, the same bytes; only the
+// port takes what it can hold in one call.
 void printer_put_bytes(const uint8_t* data, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        printer_put_byte(data[i]);
+    Printer* printer = platform().printer;
+    uint16_t port = config().printer_port;
+    while (count > 0 && wait_for_port(false)) {
+        uint32_t sent = printer->put_block(port, data, count);
+        if (sent == 0) {
+            printer->put(port, *data);  // ready, and yet nothing taken: one byte, as ever
+            sent = 1;
+        }
+        data += sent;
+        count -= sent;
+        printer_job_bytes += sent;
     }
 }
 
