@@ -7,7 +7,7 @@ packages=(
   libjpeg-turbo-progs libimage-exiftool-perl
   libwebp-dev libheif-dev webp libheif-examples
   tmux ghostscript imagemagick graphicsmagick netpbm xfonts-100dpi clang clang-format libclang-rt-14-dev
-  binutils time fonts-dejavu-core libpaper-dev psutils poppler-utils
+  binutils time fonts-dejavu-core libpaper-dev psutils poppler-utils strace
 )
 missing=()
 for p in "${packages[@]}"; do
