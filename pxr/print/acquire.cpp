@@ -50,44 +50,67 @@ inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
 }
 
+// The three quotients of integer_grey by value, for the pixels of every RGB line.
+struct GreyShares {
+    uint8_t red[256], green[256], blue[256];
+};
+
+constexpr GreyShares make_grey_shares() {
+    GreyShares shares = {};
+    for (uint32_t v = 0; v < 256; ++v) {
+        shares.red[v] = static_cast<uint8_t>(v * 30 / 100);
+        shares.green[v] = static_cast<uint8_t>(v * 59 / 100);
+        shares.blue[v] = static_cast<uint8_t>(v * 11 / 100);
+    }
+    return shares;
+}
+
+constexpr GreyShares GREY_SHARES = make_grey_shares();
+
 uint16_t read_size_for(uint16_t bits) {
     return bits == 1 ? 256 : bits > 8 ? 2048 : 1024;
 }
 
-// The frame column j shows image column source(j); columns past the image stay white.
+// The frame column j shows image column source(j) (the scale table's entry j, or crop_x + j
+// without a table); columns past the image stay white. The fills keep the map in locals: the
+// stores to the frame line could otherwise stand for any of its fields.
 struct ColumnMap {
+    const uint16_t* table;  // null without a scale table
     uint16_t crop_x;
-    uint32_t count;  // frame columns without a table
+    uint32_t count;  // frame columns filled
+    uint32_t limit;  // image_width
 };
 
-void fill_bits(const uint8_t* line, const ColumnMap& map) {
+void fill_bits(const uint8_t* line, ColumnMap map, uint8_t* out) {
     for (uint32_t j = 0; j < map.count; ++j) {
-        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
-        if (x >= image_width) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x >= map.limit) {
             continue;
         }
         uint8_t mask = static_cast<uint8_t>(0x80 >> (j & 7));
         if ((line[x >> 3] & (0x80 >> (x & 7))) == 0) {
-            frame_line[j >> 3] &= static_cast<uint8_t>(~mask);
+            out[j >> 3] &= static_cast<uint8_t>(~mask);
         }
     }
 }
 
-void fill_indexed(const uint8_t* line, const ColumnMap& map) {
+void fill_indexed(const uint8_t* line, ColumnMap map, const uint8_t* grey, uint8_t* out) {
     for (uint32_t j = 0; j < map.count; ++j) {
-        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
-        if (x < image_width) {
-            frame_line[j] = grey_map[line[x]];
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
+            out[j] = grey[line[x]];
         }
     }
 }
 
-void fill_rgb(const uint8_t* line, const ColumnMap& map) {
+void fill_rgb(const uint8_t* line, ColumnMap map, uint8_t* out) {
+    const GreyShares& shares = GREY_SHARES;
     for (uint32_t j = 0; j < map.count; ++j) {
-        uint32_t x = scale_table != nullptr ? scale_table[j] : map.crop_x + j;
-        if (x < image_width) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
             const uint8_t* p = line + 3 * x;
-            frame_line[j] = integer_grey(p[0], p[1], p[2]);
+            out[j] =
+                static_cast<uint8_t>(shares.red[p[0]] + shares.green[p[1]] + shares.blue[p[2]]);
         }
     }
 }
@@ -256,7 +279,7 @@ uint16_t accept_line(const uint8_t* line, uint16_t index) {
     if (key_waiting() && read_key() == KEY_ESC) {
         return 0;
     }
-    ColumnMap map = {0, frame_width};
+    ColumnMap map = {scale_table, 0, frame_width, image_width};
     uint16_t crop_y = 0;
     FrameRun run = {0, 0};
     if (scale_table != nullptr) {
@@ -274,11 +297,11 @@ uint16_t accept_line(const uint8_t* line, uint16_t index) {
     }
     std::memset(frame_line, 0xFF, line_store.line_bytes);
     if (image_bits == 1) {
-        fill_bits(line, map);
+        fill_bits(line, map, frame_line);
     } else if (image_bits <= 8) {
-        fill_indexed(line, map);
+        fill_indexed(line, map, grey_map, frame_line);
     } else {
-        fill_rgb(line, map);
+        fill_rgb(line, map, frame_line);
     }
     if (scale_table == nullptr) {
         line_store_put(frame_line, static_cast<uint16_t>(index - crop_y));

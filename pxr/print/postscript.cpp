@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "pxr/print/printer_port.h"
@@ -40,24 +41,50 @@ void put_point(const char* verb, double x, double y) {
 // `fill` for every sample when `samples` is null.
 constexpr uint32_t HEX_PIECE = 1024;
 
+struct HexDigits {
+    uint8_t pair[256][2];
+};
+
+constexpr HexDigits make_hex_digits() {
+    const char digits[] = "0123456789ABCDEF";
+    HexDigits hex = {};
+    for (int b = 0; b < 256; ++b) {
+        hex.pair[b][0] = static_cast<uint8_t>(digits[b >> 4]);
+        hex.pair[b][1] = static_cast<uint8_t>(digits[b & 0x0F]);
+    }
+    return hex;
+}
+
+constexpr HexDigits HEX_DIGITS = make_hex_digits();
+
 void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* remap, uint8_t fill) {
-    static const char digits[] = "0123456789ABCDEF";
+    uint8_t values[HEX_PIECE];
     uint8_t text[HEX_PIECE * 2 + (HEX_PIECE / HEX_PAIRS_PER_LINE + 1) * 2];
     while (count > 0) {
         uint32_t piece = count < HEX_PIECE ? count : HEX_PIECE;
+        if (samples == nullptr) {
+            std::memset(values, fill, piece);
+        } else if (remap != nullptr) {
+            for (uint32_t i = 0; i < piece; ++i) {
+                values[i] = remap[samples[i]];
+            }
+        } else {
+            std::memcpy(values, samples, piece);
+        }
         uint32_t length = 0;
+        int on_line = bytes_on_line;
         for (uint32_t i = 0; i < piece; ++i) {
-            uint8_t b = samples == nullptr ? fill
-                        : remap != nullptr ? remap[samples[i]]
-                                           : samples[i];
-            text[length++] = static_cast<uint8_t>(digits[b >> 4]);
-            text[length++] = static_cast<uint8_t>(digits[b & 0x0F]);
-            if (++bytes_on_line == HEX_PAIRS_PER_LINE) {
-                text[length++] = '\r';
-                text[length++] = '\n';
-                bytes_on_line = 0;
+            text[length] = HEX_DIGITS.pair[values[i]][0];
+            text[length + 1] = HEX_DIGITS.pair[values[i]][1];
+            length += 2;
+            if (++on_line == HEX_PAIRS_PER_LINE) {
+                text[length] = '\r';
+                text[length + 1] = '\n';
+                length += 2;
+                on_line = 0;
             }
         }
+        bytes_on_line = on_line;
         printer_put_bytes(text, length);
         count -= piece;
         if (samples != nullptr) {
