@@ -92,30 +92,59 @@ void bayer_line(DitherRows& rows, uint16_t y, uint16_t width) {
     }
 }
 
+// level + share limited to 0..255, as clamp_level.
+inline int clamped(int level, int share) {
+    return std::clamp(level + share, 0, 255);
+}
+
 // One line of error diffusion, always left to right; the error goes to the four neighbours
-// with shares truncated toward zero.
+// with shares truncated toward zero, each neighbour limited to 0..255 after each share. The
+// pixel to the right and the pixels below that the current one reaches are carried in locals,
+// the bits gathered eight at a time: the same levels in the same order as pixel by pixel in
+// the rows, which hold the same values afterwards.
 void diffusion_line(DitherRows& rows, bool has_next, uint16_t width) {
     uint8_t* cur = rows.current;
     uint8_t* next = rows.next;
+    uint8_t* out = rows.output;
+    const int threshold = diffusion_threshold;
+    const int light = lightest, dark = darkest;
+    int c = width > 0 ? cur[0] : 0;  // the current pixel, with the error it received
+    int below_left = 0;              // next[x - 1], waiting for its last share
+    int below = has_next && width > 0 ? next[0] : 0;
+    unsigned bits = 0;
     for (uint16_t x = 0; x < width; ++x) {
-        int c = cur[x];
-        bool white = c > diffusion_threshold;
-        set_bit(rows.output, x, white);
-        int e = white ? c - lightest : c - darkest;
+        bool white = c > threshold;
+        bits = (bits << 1) | (white ? 1u : 0u);
+        if ((x & 7) == 7) {
+            out[x >> 3] = static_cast<uint8_t>(bits);
+            bits = 0;
+        }
+        int e = white ? c - light : c - dark;
         bool has_right = x + 1 < width;
+        int right = 0;
         if (has_right) {
-            cur[x + 1] = clamp_level(cur[x + 1], e * 7 / 16);
+            right = clamped(cur[x + 1], e * 7 / 16);
+            cur[x + 1] = static_cast<uint8_t>(right);
         }
-        if (!has_next) {
-            continue;
+        if (has_next) {
+            if (x >= 1) {
+                next[x - 1] = static_cast<uint8_t>(clamped(below_left, e * 3 / 16));
+            }
+            below = clamped(below, e * 5 / 16);
+            below_left = below;
+            below = has_right ? clamped(next[x + 1], e / 16) : 0;
         }
-        if (x >= 1) {
-            next[x - 1] = clamp_level(next[x - 1], e * 3 / 16);
-        }
-        next[x] = clamp_level(next[x], e * 5 / 16);
-        if (has_right) {
-            next[x + 1] = clamp_level(next[x + 1], e / 16);
-        }
+        c = right;
+    }
+    if (has_next && width > 0) {
+        next[width - 1] = static_cast<uint8_t>(below_left);
+    }
+    unsigned left_over = width & 7;
+    if (left_over != 0) {
+        // The bits after the last pixel keep what they held (white).
+        unsigned mask = (0xFFu << (8 - left_over)) & 0xFFu;
+        uint8_t& last = out[width >> 3];
+        last = static_cast<uint8_t>((last & ~mask) | ((bits << (8 - left_over)) & mask));
     }
 }
 
@@ -157,11 +186,16 @@ uint16_t remap_image(ImageInfo& info, const char* file_name) {
         if (p == nullptr) {
             continue;
         }
+        uint8_t low = static_cast<uint8_t>(darkest), high = static_cast<uint8_t>(lightest);
         for (uint16_t x = 0; x < width; ++x) {
-            p[x] = table[p[x]];
-            if (!palette) {
-                widen_bounds(p[x]);
-            }
+            uint8_t level = table[p[x]];
+            p[x] = level;
+            low = std::min(low, level);
+            high = std::max(high, level);
+        }
+        if (!palette && width > 0) {
+            widen_bounds(low);
+            widen_bounds(high);
         }
         line_store_put(p, y);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "pxr/print/acquire.h"
@@ -137,6 +138,73 @@ TEST_F(DitherTest, NegativeErrorSharesTruncateTowardZero) {
         EXPECT_EQ(diffusion_threshold, 127);
         EXPECT_TRUE(white(0, 0)) << c.share;
         EXPECT_TRUE(white(c.x, c.y)) << c.share;
+    }
+}
+
+// The rule of error diffusion as written, row arrays and all, pixel by pixel.
+std::vector<std::vector<bool>> diffuse_by_the_rule(Rows rows, int darkest_level,
+                                                   int lightest_level) {
+    int threshold = (darkest_level + lightest_level) / 2;
+    auto clamp = [](int level, int share) { return std::clamp(level + share, 0, 255); };
+    size_t h = rows.size(), w = rows[0].size();
+    std::vector<std::vector<bool>> white(h, std::vector<bool>(w));
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x) {
+            int c = rows[y][x];
+            white[y][x] = c > threshold;
+            int e = white[y][x] ? c - lightest_level : c - darkest_level;
+            if (x + 1 < w) {
+                rows[y][x + 1] = static_cast<uint8_t>(clamp(rows[y][x + 1], e * 7 / 16));
+            }
+            if (y + 1 < h) {
+                if (x >= 1) {
+                    rows[y + 1][x - 1] =
+                        static_cast<uint8_t>(clamp(rows[y + 1][x - 1], e * 3 / 16));
+                }
+                rows[y + 1][x] = static_cast<uint8_t>(clamp(rows[y + 1][x], e * 5 / 16));
+                if (x + 1 < w) {
+                    rows[y + 1][x + 1] = static_cast<uint8_t>(clamp(rows[y + 1][x + 1], e / 16));
+                }
+            }
+        }
+    }
+    return white;
+}
+
+// Pictures of noise, flat areas and hard edges (errors that clamp), of widths around the byte
+// boundaries and the full frame.
+TEST_F(DitherTest, DiffusionFollowsTheRulePixelForPixel) {
+    uint32_t seed = 12345;
+    auto random = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0xFF;
+    };
+    const int sizes[][2] = {{1, 1}, {1, 5}, {7, 3}, {8, 2}, {9, 4}, {17, 6}, {576, 40}};
+    for (const auto& size : sizes) {
+        int w = size[0], h = size[1];
+        Rows rows(h, std::vector<uint8_t>(w));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int kind = (x / 5 + y / 3) % 3;
+                rows[y][x] = static_cast<uint8_t>(kind == 0   ? random()
+                                                  : kind == 1 ? 240
+                                                              : (x % 2) * 255);
+            }
+        }
+        ImageInfo info = picture(rows, 8);
+        ASSERT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "N.GIF"), RESULT_OK);
+        auto expected = diffuse_by_the_rule(rows, darkest, lightest);
+        for (int y = 0; y < h; ++y) {
+            auto line =
+                bench_->get_line(static_cast<uint16_t>(y), static_cast<uint16_t>((w + 7) / 8));
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(white(static_cast<uint16_t>(x), static_cast<uint16_t>(y)), expected[y][x])
+                    << w << " x " << h << " at " << x << "," << y;
+            }
+            for (int x = w; x < (w + 7) / 8 * 8; ++x) {
+                EXPECT_NE(line[x / 8] & (0x80 >> (x % 8)), 0) << "bit after the line at " << x;
+            }
+        }
     }
 }
 
