@@ -1,5 +1,6 @@
 #include "pxr/print/laserjet.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -92,7 +93,7 @@ void laserjet_send_row(const uint8_t* row, uint16_t row_bytes) {
     constexpr uint32_t PIECE = 512;
     uint8_t dots[PIECE];
     for (uint32_t at = 0; at < row_bytes; at += PIECE) {
-        uint32_t piece = row_bytes - at < PIECE ? row_bytes - at : PIECE;
+        uint32_t piece = std::min<uint32_t>(row_bytes - at, PIECE);
         for (uint32_t i = 0; i < piece; ++i) {
             dots[i] = static_cast<uint8_t>(~row[at + i]);
         }

@@ -1,5 +1,6 @@
 #include "pxr/print/postscript.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* rema
     uint8_t values[HEX_PIECE];
     uint8_t text[HEX_PIECE * 2 + (HEX_PIECE / HEX_PAIRS_PER_LINE + 1) * 2];
     while (count > 0) {
-        uint32_t piece = count < HEX_PIECE ? count : HEX_PIECE;
+        uint32_t piece = std::min(count, HEX_PIECE);
         if (samples == nullptr) {
             std::memset(values, fill, piece);
         } else if (remap != nullptr) {
