@@ -1,6 +1,8 @@
-// Time RESBOX /A takes to add resources that all clash with ones already in the resource
-// file (every one is renumbered to the lowest free number of its type), for growing counts.
-// The files are real files in a temporary folder, read and written through the host layer.
+// Times of RESBOX for growing numbers of resources: /A adding resources that all clash with
+// ones already in the resource file (every one is renumbered to the lowest free number of its
+// type), /E extracting every resource of a file into a new one, and /D deleting the first
+// resource of a file (the compacted copy holds all the others). The files are real files in
+// a temporary folder, read and written through the host layer.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,36 @@ bool make_texts(const char* name, uint32_t count) {
         res_close(h);
     }
     return ok;
+}
+
+// The numbers from `first` to first + count - 1, in this order.
+bool numbered_from(const char* name, uint32_t first, uint32_t count) {
+    uint16_t h = res_open(name);
+    if (h == 0) {
+        return false;
+    }
+    struct Next {
+        uint32_t number;
+        uint32_t left;
+    } next{first, count};
+    auto visitor = [](ResEntryHeader* e, uint16_t, uint16_t, void* c) -> int {
+        Next& n = *static_cast<Next*>(c);
+        if (n.left == 0 || e->number != n.number) {
+            return 0;
+        }
+        ++n.number;
+        --n.left;
+        return 1;
+    };
+    bool walked = res_enumerate(h, visitor, &next) != 0;
+    res_close(h);
+    return walked && next.left == 0;
+}
+
+double ms_of_run(std::vector<std::string> args) {
+    auto start = Clock::now();
+    resbox_run(std::move(args));
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Every number from 0 to count - 1 once: the renumbered ones filled the gap above the old.
@@ -70,22 +102,28 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         counts = {static_cast<uint32_t>(std::atoi(argv[1]))};
     }
-    std::printf("RESBOX /A of colliding TEXT resources (every one renumbered):\n");
+    std::printf(
+        "RESBOX on files of n TEXT resources (/A: n colliding ones added to n;\n"
+        "/E: all n extracted; /D: the first of n deleted):\n");
+    std::printf("  %8s %12s %12s %12s\n", "n", "/A ms", "/E ms", "/D ms");
     for (uint32_t count : counts) {
         TestPlatform tp;
         if (!make_texts("MAIN.RES", count) || !make_texts("PIECE.RES", count)) {
             std::fprintf(stderr, "cannot make the resource files\n");
             return 1;
         }
-        auto start = Clock::now();
-        resbox_run({"main", "/A", "/Fpiece"});
-        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        double add_ms = ms_of_run({"main", "/A", "/Fpiece"});
         if (!numbered_in_order("MAIN.RES", 2 * count)) {
             std::fprintf(stderr, "the numbers chosen are wrong\n");
             return 1;
         }
-        std::printf("  add %6u to %6u: %9.1f ms (%.2f us per resource)\n", count, count, ms,
-                    1000.0 * ms / count);
+        double extract_ms = ms_of_run({"piece", "/E", "/Fout"});
+        double delete_ms = ms_of_run({"piece", "/D", "/TTEXT", "/N0"});
+        if (!numbered_from("OUT.RES", 0, count) || !numbered_from("PIECE.RES", 1, count - 1)) {
+            std::fprintf(stderr, "the extract or the delete is wrong\n");
+            return 1;
+        }
+        std::printf("  %8u %12.1f %12.1f %12.1f\n", count, add_ms, extract_ms, delete_ms);
     }
     return 0;
 }

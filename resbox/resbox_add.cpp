@@ -76,15 +76,6 @@ int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context)
     return 0;
 }
 
-// Opens a resource file or reports that it cannot; 0 then.
-uint16_t open_reporting(const std::string& path) {
-    uint16_t handle = res_open(path.c_str());
-    if (handle == 0) {
-        resbox_print("Error opening %s\n", path.c_str());
-    }
-    return handle;
-}
-
 }  // namespace
 
 void add_resources(const ResboxOptions& options) {
@@ -92,11 +83,11 @@ void add_resources(const ResboxOptions& options) {
     if (!files.exists(options.resource_path.c_str())) {
         res_create(options.resource_path.c_str(), ADD_DESCRIPTION);
     }
-    uint16_t main = open_reporting(options.resource_path);
+    uint16_t main = open_reporting(options.resource_path, ResAccess::read_write);
     if (main == 0) {
         return;
     }
-    uint16_t second = open_reporting(options.second_path);
+    uint16_t second = open_reporting(options.second_path, ResAccess::read);
     if (second == 0) {
         res_close(main);
         return;

@@ -13,7 +13,7 @@ enum class Copied { ok, skipped, read_failed, write_failed };
 
 // Reads the resource's data and appends it to the target under `number`. A resource whose
 // buffer cannot be allocated is passed over.
-Copied copy_resource(const ResEntryHeader& entry, uint16_t source, uint16_t target,
+Copied copy_resource(const ResEntryHeader& entry, uint16_t source, CopyContext& copy,
                      uint32_t number) {
     uint8_t* buffer = far_alloc(entry.size > 0 ? entry.size : 1);
     if (buffer == nullptr) {
@@ -22,7 +22,7 @@ Copied copy_resource(const ResEntryHeader& entry, uint16_t source, uint16_t targ
     Copied result = Copied::ok;
     if (!res_read(buffer, source, entry.size)) {
         result = Copied::read_failed;
-    } else if (!res_append(target, entry.type, number, entry.size, buffer)) {
+    } else if (!copy.keys.append(copy.target, entry.type, number, entry.size, buffer)) {
         result = Copied::write_failed;
     }
     far_free(buffer);
@@ -45,7 +45,7 @@ int go_on_after(Copied result) {
 }  // namespace
 
 int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
-    const CopyContext& copy = *static_cast<CopyContext*>(context);
+    CopyContext& copy = *static_cast<CopyContext*>(context);
     const ResboxOptions& options = *copy.options;
     bool type_ok = !has_option_type(options) ||
                    std::memcmp(entry->type, options.option_type, sizeof entry->type) == 0;
@@ -54,7 +54,7 @@ int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* cont
     if (!type_ok || !number_ok) {
         return 1;
     }
-    Copied result = copy_resource(*entry, handle, copy.target, entry->number);
+    Copied result = copy_resource(*entry, handle, copy, entry->number);
     if (result == Copied::ok) {
         resbox_print("Extracting resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
                      type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
@@ -64,8 +64,8 @@ int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* cont
 }
 
 int copy_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
-    const CopyContext& copy = *static_cast<CopyContext*>(context);
-    return go_on_after(copy_resource(*entry, handle, copy.target, entry->number));
+    CopyContext& copy = *static_cast<CopyContext*>(context);
+    return go_on_after(copy_resource(*entry, handle, copy, entry->number));
 }
 
 }  // namespace pxr

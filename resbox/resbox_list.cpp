@@ -94,9 +94,8 @@ std::string resource_note(const ResEntryHeader& entry, uint16_t handle) {
 
 void list_resources(const ResboxOptions& options) {
     const char* path = options.resource_path.c_str();
-    uint16_t handle = res_open(path);
+    uint16_t handle = open_reporting(options.resource_path, ResAccess::read);
     if (handle == 0) {
-        resbox_print("Error opening %s\n", path);
         return;
     }
     ResFileHeader header;

@@ -18,15 +18,6 @@ constexpr size_t MAX_DESCRIPTION = RES_DESCRIPTION_SIZE - 1;
 
 const char* const EXTRACT_DESCRIPTION = "Extracted resource";
 
-// Opens a resource file or reports that it cannot; 0 then.
-uint16_t open_reporting(const std::string& path) {
-    uint16_t handle = res_open(path.c_str());
-    if (handle == 0) {
-        resbox_print("Error opening %s\n", path.c_str());
-    }
-    return handle;
-}
-
 // The copy made during a delete: every resource but the first one with the key.
 struct CopyAllBut {
     CopyContext copy;
@@ -62,11 +53,11 @@ bool start_copy(uint16_t copy, const ResFileHeader& original) {
 // incomplete too, so that it never replaces the file.
 bool copy_without(const ResboxOptions& options, const ResFileHeader& header, uint16_t main,
                   uint16_t copy) {
-    CopyAllBut all_but{{copy, &options}, options.option_type, options.option_number, false};
+    CopyAllBut all_but{{copy, &options, {}}, options.option_type, options.option_number, false};
     ResFileHeader copied;
-    return start_copy(copy, header) && res_enumerate(main, copy_all_but_visitor, &all_but) != 0 &&
-           all_but.passed_over && res_read_header(&copied, copy) &&
-           copied.resource_count + 1 == header.resource_count;
+    return start_copy(copy, header) && all_but.copy.keys.load(copy) &&
+           res_enumerate(main, copy_all_but_visitor, &all_but) != 0 && all_but.passed_over &&
+           res_read_header(&copied, copy) && copied.resource_count + 1 == header.resource_count;
 }
 
 // What the end of a delete did to the file, said as it is; the exit status.
@@ -114,9 +105,10 @@ int replace_without(const ResboxOptions& options, const ResFileHeader& header, u
 }  // namespace
 
 // Extracting into the resource file itself would truncate it before reading: refused as a
-// file that cannot be created, whatever name the file is given (a link, another path).
+// file that cannot be created, whatever name the file is given (a link, another path). The
+// resource file is only read, so one the user may not write (an installed PXR.RES) serves.
 void extract_resources(const ResboxOptions& options) {
-    uint16_t main = open_reporting(options.resource_path);
+    uint16_t main = open_reporting(options.resource_path, ResAccess::read);
     if (main == 0) {
         return;
     }
@@ -127,12 +119,13 @@ void extract_resources(const ResboxOptions& options) {
         res_close(main);
         return;
     }
-    uint16_t second = open_reporting(options.second_path);
+    uint16_t second = open_reporting(options.second_path, ResAccess::read_write);
     if (second == 0) {
         res_close(main);
         return;
     }
-    CopyContext copy{second, &options};
+    CopyContext copy{second, &options, {}};
+    copy.keys.load(second);
     res_enumerate(main, extract_visitor, &copy);
     ResFileHeader header;
     unsigned count = res_read_header(&header, second) ? header.resource_count : 0;
@@ -153,7 +146,7 @@ int delete_resource(const ResboxOptions& options) {
         resbox_print("Bad resource type\n");
         return 0;
     }
-    uint16_t main = open_reporting(options.resource_path);
+    uint16_t main = open_reporting(options.resource_path, ResAccess::read_write);
     if (main == 0) {
         return DELETE_FAILED_STATUS;
     }

@@ -34,4 +34,13 @@ std::string description_text(const ResFileHeader& header) {
     return std::string(header.description, strnlen(header.description, sizeof header.description));
 }
 
+uint16_t open_reporting(const std::string& path, ResAccess access) {
+    uint16_t handle =
+        access == ResAccess::read ? res_open_for_reading(path.c_str()) : res_open(path.c_str());
+    if (handle == 0) {
+        resbox_print("Error opening %s\n", path.c_str());
+    }
+    return handle;
+}
+
 }  // namespace pxr

@@ -14,4 +14,11 @@ std::string type_text(const char type[4]);
 // The description of a file header, ending at its zero or at the end of the field.
 std::string description_text(const ResFileHeader& header);
 
+// How an operation uses a resource file: only reads it (list, extract and the second file of
+// an add), or changes it too.
+enum class ResAccess { read, read_write };
+
+// Opens a resource file, or writes "Error opening %s" and returns 0.
+uint16_t open_reporting(const std::string& path, ResAccess access);
+
 }  // namespace pxr

@@ -10,6 +10,7 @@
 #include "common/resfile.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
+#include "platform/testing/unprivileged.h"
 #include "resbox/resbox_options.h"
 
 namespace pxr {
@@ -189,6 +190,66 @@ TEST_F(ResboxTest, ListReportsFilesItCannotUse) {
     EXPECT_EQ(run({"short", "/L"}).output, "Error opening SHORT.RES\n");
 }
 
+// An installed resource file, which only its owner may write: an ordinary user lists it,
+// extracts from it and adds from it, since these only read it; adding to it and deleting from
+// it are refused as before, and leave it as it was.
+TEST_F(ResboxTest, AFileTheUserMayOnlyReadIsListedAndExtractedFrom) {
+    fs::create_directories(tp.host_path("SHARE"));
+    fs::create_directories(tp.host_path("HOME"));
+    make_file("SHARE/PXR.RES", "installed", {{"TEXT", 1, "one"}, {"RMAP", 2, "ramp"}});
+    make_file("HOME/PIECE.RES", "piece", {{"TEXT", 7, "seven"}});
+    tp.write_host_file("SHARE/SECRET.RES", "");
+    fs::permissions(tp.root(), fs::perms(0755));
+    fs::permissions(tp.host_path("SHARE"), fs::perms(0755));
+    fs::permissions(tp.host_path("SHARE/PXR.RES"), fs::perms(0444));
+    fs::permissions(tp.host_path("SHARE/SECRET.RES"), fs::perms::none);
+    for (const char* mine : {"HOME", "HOME/PIECE.RES"}) {
+        ASSERT_TRUE(give_to_test_user(tp.host_path(mine).c_str()));
+    }
+    const std::string before = tp.read_host_file("SHARE/PXR.RES");
+    const std::string extracted =
+        "Extracting resource type:TEXT - number 000000001 - size 00003 bytes\n"
+        "Extracting resource type:RMAP - number 000000002 - size 00004 bytes\n"
+        "2 resource(s) extracted\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {{"\\share\\pxr", "/L"},
+         0,
+         "Description: installed\n2 resource(s)\n_____________________\n"
+         "Rsrc 0000 - type:TEXT - nmbr:000000001 - 00003 bytes \n"
+         "Rsrc 0001 - type:RMAP - nmbr:000000002 - 00004 bytes \n"},
+        {{"\\share\\pxr", "/E", "/F\\home\\out"}, 0, extracted},
+        {{"\\home\\mine", "/A", "/F\\share\\pxr"},
+         0,
+         "Adding resource type:TEXT - number 000000001 - size 00003 bytes\n"
+         "Adding resource type:RMAP - number 000000002 - size 00004 bytes\n"},
+        {{"\\share\\pxr", "/A", "/F\\home\\piece"}, 0, "Error opening \\SHARE\\PXR.RES\n"},
+        {{"\\share\\pxr", "/D", "/TTEXT", "/N1"}, 255, "Error opening \\SHARE\\PXR.RES\n"},
+        {{"\\share\\secret", "/L"}, 0, "Error opening \\SHARE\\SECRET.RES\n"},
+    };
+    int failed = run_as_test_user([&] {
+        int bits = 0;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Outcome r = run(cases[i].args);
+            if (r.status != cases[i].status || r.output != cases[i].output) {
+                bits |= 1 << i;
+            }
+        }
+        return bits;
+    });
+    EXPECT_EQ(failed, 0) << "bit i set: case i gave another output or status";
+    EXPECT_EQ(tp.read_host_file("SHARE/PXR.RES"), before);
+    EXPECT_EQ(numbers_and_types(resources_of("HOME/OUT.RES")),
+              (std::vector<std::string>{"TEXT1", "RMAP2"}));
+    EXPECT_EQ(numbers_and_types(resources_of("HOME/MINE.RES")),
+              (std::vector<std::string>{"TEXT1", "RMAP2"}));
+    EXPECT_EQ(names_in(tp, "SHARE"), (std::vector<std::string>{"PXR.RES", "SECRET.RES"}));
+}
+
 TEST_F(ResboxTest, AddCreatesTheFileAndRenumbersClashes) {
     make_file("PIECE.RES", "piece", {{"TEXT", 3, "abc"}, {"TEXT", 3, "def"}, {"IFMT", 1, "m"}});
     Outcome first = run({"main", "/A", "/Fpiece"});
@@ -237,9 +298,9 @@ TEST_F(ResboxTest, AddRenumbersEveryClashToTheLowestFreeNumberOfItsType) {
         << r.output;
 }
 
-// Adding n clashing resources reads the resource file's headers once, not once for every
-// number tried of every resource.
-TEST_F(ResboxTest, AddOfManyClashesReadsTheResourceFileOnce) {
+// Adding n clashing resources, extracting n or deleting one of n reads each file's headers a
+// few times, not once for every number tried or every resource written.
+TEST_F(ResboxTest, OperationsOnManyResourcesReadTheFilesOnce) {
     constexpr uint32_t COUNT = 100;
     std::vector<Resource> texts;
     for (uint32_t n = 0; n < COUNT; ++n) {
@@ -247,19 +308,32 @@ TEST_F(ResboxTest, AddOfManyClashesReadsTheResourceFileOnce) {
     }
     make_file("MAIN.RES", "main", texts);
     make_file("PIECE.RES", "piece", texts);
-    FaultyFiles counting(*tp.files);
-    Platform p = platform();
-    p.files = &counting;
-    set_platform(p);
-    Outcome r = run({"main", "/A", "/Fpiece"});
-    p.files = tp.files.get();
-    set_platform(p);
-    std::vector<Resource> now = resources_of("MAIN.RES");
-    ASSERT_EQ(now.size(), 2 * COUNT) << r.output;
-    for (uint32_t i = 0; i < 2 * COUNT; ++i) {
-        EXPECT_EQ(now[i].number, i);
+    struct Case {
+        std::vector<std::string> args;
+        const char* result;  // the file written
+        uint32_t first;      // the numbers it then holds, in order
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {{"main", "/A", "/Fpiece"}, "MAIN.RES", 0, 2 * COUNT},
+        {{"piece", "/E", "/Fout"}, "OUT.RES", 0, COUNT},
+        {{"piece", "/D", "/TTEXT", "/N0"}, "PIECE.RES", 1, COUNT - 1},
+    };
+    for (const Case& c : cases) {
+        FaultyFiles counting(*tp.files);
+        Platform p = platform();
+        p.files = &counting;
+        set_platform(p);
+        Outcome r = run(c.args);
+        p.files = tp.files.get();
+        set_platform(p);
+        std::vector<Resource> now = resources_of(c.result);
+        ASSERT_EQ(now.size(), c.count) << c.args[1] << ": " << r.output;
+        for (uint32_t i = 0; i < c.count; ++i) {
+            EXPECT_EQ(now[i].number, c.first + i) << c.args[1];
+        }
+        EXPECT_LE(counting.calls(FileOperation::read), 6 * COUNT) << c.args[1];
     }
-    EXPECT_LE(counting.calls(FileOperation::read), 6 * COUNT);
 }
 
 TEST_F(ResboxTest, AddReportsASecondFileItCannotOpen) {

@@ -114,4 +114,29 @@ e2e_screen | grep -qF "$prefix/bin/PXR updated." || e2e_fail "the message does n
 listing=$(cd "$prefix/share/pixorel" && "$prefix/bin/resbox" PXR.RES /L)
 grep -qE '^[0-9]+ resource\(s\)$' <<<"$listing" || e2e_fail "resbox /L did not list PXR.RES: $listing"
 grep -q 'type:IFMT' <<<"$listing" || e2e_fail "no format modules in the installed PXR.RES"
+# An ordinary user lists the installed PXR.RES and extracts from it, which only read it;
+# deleting from it is refused and changes nothing.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  as_user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+  chmod -R go+rX "$base"
+  mine="$base/mine"
+  mkdir "$mine"
+  chown nobody:nogroup "$mine"
+  data="$prefix/share/pixorel"
+  before=$(sha256sum <"$data/PXR.RES")
+  listing=$(cd "$data" && as_user "$prefix/bin/resbox" PXR.RES /L) ||
+    e2e_fail "resbox /L as an ordinary user ended with status $?"
+  modules=$(grep -c 'type:IFMT' <<<"$listing")
+  [ "$modules" -gt 0 ] || e2e_fail "an ordinary user's resbox /L did not list PXR.RES: $listing"
+  extract=$(cd "$data" && as_user "$prefix/bin/resbox" PXR.RES /E /TIFMT "/F$mine/formats") ||
+    e2e_fail "resbox /E as an ordinary user ended with status $?"
+  grep -qx "$modules resource(s) extracted" <<<"$extract" ||
+    e2e_fail "an ordinary user's resbox /E did not extract the $modules modules: $extract"
+  [ "$(stat -c %U "$mine/FORMATS.RES")" = nobody ] || e2e_fail "no FORMATS.RES of the user's own"
+  status=0
+  refusal=$(cd "$data" && as_user "$prefix/bin/resbox" PXR.RES /D /TIFMT /N0) || status=$?
+  [ "$status" = 255 ] && grep -qx 'Error opening PXR.RES' <<<"$refusal" ||
+    e2e_fail "an ordinary user's resbox /D was not refused (status $status): $refusal"
+  [ "$(sha256sum <"$data/PXR.RES")" = "$before" ] || e2e_fail "the installed PXR.RES changed"
+fi
 echo "install_prefix: all checks passed"
