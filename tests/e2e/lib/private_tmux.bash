@@ -5,7 +5,10 @@
 
 socket="pxr-${E2E_NAME:?}-$$"
 work="$(mktemp -d)"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
+# The server stays up between sessions: a new session started just after the last one was
+# killed would otherwise meet a server on its way out ("server exited unexpectedly").
+echo "set -s exit-empty off" >"$work/tmux.conf"
+tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
     tmx kill-server 2>/dev/null || true
     rm -rf "$work"
