@@ -1,18 +1,23 @@
 # The two commands a newcomer needs: `make run` and `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DEB_BUILD ?= build-deb
 
-.PHONY: run test deps build build-asan bench fuzz install package clean
+.PHONY: run test deps build build-asan build-tsan bench fuzz install package clean
 
 run: deps build
 	tools/run_demo.sh $(BUILD)
 
-test: deps build build-asan
+# The thread sanitizer build runs the tests of the print job, where the read-ahead workers are.
+TSAN_TESTS = '^(ReadAheadTest|PrintJobTest|AcquireTest)\.'
+
+test: deps build build-asan build-tsan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R $(TSAN_TESTS)
 
 deps:
 	@tools/install_deps.sh
@@ -24,6 +29,11 @@ build:
 build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPXR_SANITIZE=ON -DPXR_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# Only the print tests' program (and what it needs: the programs and PXR.RES).
+build-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_TSAN=ON -DPXR_WERROR=ON >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_pxr_print
 
 bench: deps build
 	bench/run.sh $(BUILD)
@@ -47,4 +57,4 @@ package: deps
 	@echo "Package: $$(ls $(DEB_BUILD)/pixorel_*.deb); check it with tools/check_package.sh (as root)"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(DEB_BUILD)

@@ -16,18 +16,8 @@ uint16_t word_at(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-}  // namespace
-
-AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index) {
-    if (image == nullptr || block_size < 2 || index >= word_at(image) ||
-        2u + 4u * (index + 1u) > block_size) {
-        return nullptr;
-    }
-    const uint8_t* slot = image + 2 + 4 * index;
-    const uint8_t* stub = far_pointer(word_at(slot + 2), word_at(slot));
-    if (stub < image || stub + ENTRY_STUB_SIZE > image + block_size) {
-        return nullptr;
-    }
+// The built-in entry named by a stub that lies inside the image's block.
+AnyEntry entry_of_stub(const uint8_t* stub, uint16_t index) {
     if (std::memcmp(stub, STUB_MAGIC, 4) != 0 || word_at(stub + 4) != index) {
         return nullptr;
     }
@@ -38,6 +28,36 @@ AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index
         return nullptr;
     }
     return module->entries[index];
+}
+
+bool has_slot(const uint8_t* image, uint32_t block_size, uint16_t index) {
+    return image != nullptr && block_size >= 2 && index < word_at(image) &&
+           2u + 4u * (index + 1u) <= block_size;
+}
+
+}  // namespace
+
+AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index) {
+    if (!has_slot(image, block_size, index)) {
+        return nullptr;
+    }
+    const uint8_t* slot = image + 2 + 4 * index;
+    const uint8_t* stub = far_pointer(word_at(slot + 2), word_at(slot));
+    if (stub < image || stub + ENTRY_STUB_SIZE > image + block_size) {
+        return nullptr;
+    }
+    return entry_of_stub(stub, index);
+}
+
+AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t index) {
+    if (!has_slot(image, size, index)) {
+        return nullptr;
+    }
+    uint32_t offset = word_at(image + 2 + 4 * index);
+    if (offset + ENTRY_STUB_SIZE > size) {
+        return nullptr;
+    }
+    return entry_of_stub(image + offset, index);
 }
 
 void write_entry_stub(uint8_t* stub, uint16_t index, const char* id) {

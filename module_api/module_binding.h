@@ -11,7 +11,9 @@
 //
 // The stub format and resolve_entry() are here; the table of built-in modules that an
 // identifier is looked up in belongs to the module code (modules/builtin_modules.cpp).
-// Lookups only read constant tables and the image: any thread may call them.
+// resolve_entry follows far pointers into a loaded image, which is the main thread's (the
+// module loader may free it); resolve_copied_entry and the lookups read only the copy they are
+// given and constant tables: any thread may call them.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +40,11 @@ const BuiltinModule* find_builtin_module(const char* id);
 // the index is beyond entry_count, the pointer leaves the block, the stub is malformed or
 // names no built-in code.
 AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index);
+
+// The same for a copy of an image in host memory (read from its resource, or copied out of its
+// block): the offset half of the entry alone places the stub, as the loaded image lies at
+// offset 0 of its block's segment.
+AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t index);
 
 template <typename Entry>
 Entry resolve_entry_as(const uint8_t* image, uint32_t block_size, uint16_t index) {

@@ -3,6 +3,12 @@
 // this; neither side's own headers are needed by the other.
 //
 // Plain definitions only: any thread may use them.
+//
+// Threads: INIT, SCRD and CFLT entries are called on the program's main thread. IFMT entries
+// (query_image, read_image) may also be called on a worker thread, with a copy of the module
+// image in host memory as their image: a format module keeps no state between calls, leaves
+// its image unchanged, and reaches nothing of the program but its line callback, which is
+// called on the thread that called read_image.
 #pragma once
 
 #include <cstddef>

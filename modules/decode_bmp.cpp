@@ -6,9 +6,9 @@
 // when any pixel's is not zero, as the common readers do (all zero: an unused byte).
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
 #include "modules/upright_lines.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -204,7 +204,7 @@ uint16_t read_uncompressed(ByteReader& r, BmpHeader& h, UprightLines& out) {
     if (end > r.source().size()) {
         return RESULT_FILE_ERROR;
     }
-    uint8_t* row = far_alloc(h.stride);
+    uint8_t* row = decode_alloc(h.stride);
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -222,7 +222,7 @@ uint16_t read_uncompressed(ByteReader& r, BmpHeader& h, UprightLines& out) {
         unpack_row(h, row, out.stored_line());
         result = out.put(y);
     }
-    far_free(row);
+    decode_free(row);
     return result;
 }
 

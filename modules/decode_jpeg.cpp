@@ -17,11 +17,11 @@
 #include <cstring>
 #include <new>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
 #include "modules/exif_orientation.h"
 #include "modules/upright_lines.h"
 #include "platform/platform.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -41,6 +41,7 @@ struct JpegReader {
     bool created;
     bool ended_early;
     bool cmyk;
+    bool stopped;  // the decode was asked to stop (decode_context.h)
     uint16_t orientation;
     JOCTET buffer[INPUT_BUFFER_BYTES];
 };
@@ -56,8 +57,13 @@ void on_error(j_common_ptr cinfo) {
 
 void on_message(j_common_ptr) {}
 
+// Also called while a progressive file's scans are read in, before the first line.
 void on_progress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decode_stopped()) {
+        reader_of(cinfo).stopped = true;
+        on_error(cinfo);
+    }
     if (d->input_scan_number > MAX_SCANS) {
         d->err->msg_code = JERR_BAD_SCAN_SCRIPT;
         on_error(cinfo);
@@ -192,6 +198,9 @@ int read_scanlines(JpegReader& r, uint8_t* cmyk_row, UprightLines& out, uint16_t
 }
 
 uint16_t failure(const JpegReader& r) {
+    if (r.stopped) {
+        return RESULT_ABORTED;
+    }
     switch (r.error.msg_code) {
         case JERR_OUT_OF_MEMORY:
         case JERR_NO_BACKING_STORE:
@@ -207,9 +216,9 @@ uint16_t failure(const JpegReader& r) {
 
 uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
     UprightLines out(*info, callback, 0, r.orientation, true);
-    uint8_t* cmyk_row = r.cmyk ? far_alloc(out.stored_width() * 4u) : nullptr;
+    uint8_t* cmyk_row = r.cmyk ? decode_alloc(out.stored_width() * 4u) : nullptr;
     if (!out.ready() || (r.cmyk && cmyk_row == nullptr)) {
-        far_free(cmyk_row);
+        decode_free(cmyk_row);
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
@@ -221,7 +230,7 @@ uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
     if (result == RESULT_OK) {
         result = out.finish();
     }
-    far_free(cmyk_row);
+    decode_free(cmyk_row);
     return result;
 }
 

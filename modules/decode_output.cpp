@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/real_memory.h"
+#include "modules/decode_context.h"
 
 namespace pxr {
 
@@ -64,11 +64,11 @@ LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t co
       colours_(colours),
       white_index_(is_white(info.palette[1]) ? 1 : 0),
       one_bit_(info.bits_per_pixel == 1) {
-    pixels_ = far_alloc(width_ * pixel_bytes_);
+    pixels_ = decode_alloc(width_ * pixel_bytes_);
     if (pixels_ != nullptr && one_bit_) {
-        packed_ = far_alloc((width_ + 7) / 8);
+        packed_ = decode_alloc((width_ + 7) / 8);
         if (packed_ == nullptr) {
-            far_free(pixels_);
+            decode_free(pixels_);
             pixels_ = nullptr;
         }
     }
@@ -78,8 +78,8 @@ LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t co
 }
 
 LineOutput::~LineOutput() {
-    far_free(packed_);
-    far_free(pixels_);
+    decode_free(packed_);
+    decode_free(pixels_);
 }
 
 uint16_t LineOutput::emit(uint16_t index) {

@@ -3,8 +3,8 @@
 // The RLE stream is decoded continuously, so a run may carry on into the next line.
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -154,7 +154,7 @@ void convert_line(const PcxHeader& h, const uint8_t* raw, uint8_t* out) {
 
 uint16_t read_lines(ByteReader& r, const PcxHeader& h, LineOutput& out) {
     uint32_t raw_bytes = h.bytes_per_line * h.planes;
-    uint8_t* raw = far_alloc(raw_bytes);
+    uint8_t* raw = decode_alloc(raw_bytes);
     if (raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -168,7 +168,7 @@ uint16_t read_lines(ByteReader& r, const PcxHeader& h, LineOutput& out) {
         convert_line(h, raw, out.pixels());
         result = out.emit(static_cast<uint16_t>(y));
     }
-    far_free(raw);
+    decode_free(raw);
     return result;
 }
 

@@ -10,10 +10,10 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
 #include "modules/exif_orientation.h"
 #include "modules/upright_lines.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -189,13 +189,13 @@ int read_passes(PngReader& r, uint8_t* row, UprightLines& out) {
 uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
     UprightLines out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0, r.orientation,
                      !r.interlaced);
-    uint8_t* row = out.ready() ? far_alloc(r.row_bytes) : nullptr;
+    uint8_t* row = out.ready() ? decode_alloc(r.row_bytes) : nullptr;
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
     int read = r.interlaced ? read_passes(r, row, out) : read_rows(r, row, out, &result);
-    far_free(row);
+    decode_free(row);
     if (!read) {
         return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
     }

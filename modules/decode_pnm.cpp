@@ -1,8 +1,8 @@
 // PBM, PGM and PPM decoding, plain (P1 to P3) and raw (P4 to P6), with any maxval up to
 // 65535 (two bytes per raw sample above 255), samples scaled to 0..255. The colour depth
 // reported for the label is the maxval's (8 colours for a PPM of maxval 1).
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -129,7 +129,7 @@ bool read_raw_line(ByteReader& r, const PnmHeader& h, uint32_t samples, uint8_t*
 uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
     uint32_t samples = h.width * (h.kind == 3 || h.kind == 6 ? 3 : 1);
     uint32_t raw_bytes = h.kind == 4 ? (h.width + 7) / 8 : samples * (h.maxval > 255 ? 2 : 1);
-    uint8_t* raw = h.kind >= 4 ? far_alloc(raw_bytes) : nullptr;
+    uint8_t* raw = h.kind >= 4 ? decode_alloc(raw_bytes) : nullptr;
     if (h.kind >= 4 && raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -139,7 +139,7 @@ uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
                               : read_plain_line(r, h, samples, out.pixels());
         result = ok ? out.emit(static_cast<uint16_t>(y)) : RESULT_FILE_ERROR;
     }
-    far_free(raw);
+    decode_free(raw);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "platform/platform.h"
 
 namespace pxr {
@@ -14,6 +15,11 @@ FileSource::~FileSource() {
 }
 
 bool FileSource::open(const char* dos_name) {
+    if (DecodeContext* context = current_decode_context()) {
+        reader_ = context->file;
+        size_ = reader_ != nullptr ? reader_->size() : 0;
+        return reader_ != nullptr;
+    }
     DosFiles& files = *platform().files;
     handle_ = files.open_file(dos_name, OPEN_READ);
     if (handle_ == 0) {
@@ -30,7 +36,11 @@ bool FileSource::open(const char* dos_name) {
 bool FileSource::refill() {
     buffer_start_ += buffer_len_;
     buffer_pos_ = 0;
-    buffer_len_ = platform().files->read_file(handle_, buffer_, BUFFER_SIZE);
+    if (reader_ != nullptr) {
+        buffer_len_ = reader_->read_at(buffer_start_, buffer_, BUFFER_SIZE);
+    } else {
+        buffer_len_ = platform().files->read_file(handle_, buffer_, BUFFER_SIZE);
+    }
     return buffer_len_ > 0;
 }
 
@@ -57,7 +67,8 @@ bool FileSource::seek(uint32_t position) {
         buffer_pos_ = position - buffer_start_;
         return true;
     }
-    if (platform().files->seek_file(handle_, static_cast<int32_t>(position), 0) != position) {
+    if (reader_ == nullptr &&
+        platform().files->seek_file(handle_, static_cast<int32_t>(position), 0) != position) {
         return false;
     }
     buffer_start_ = position;

@@ -7,6 +7,8 @@
 
 namespace pxr {
 
+class FileReader;
+
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
@@ -18,7 +20,8 @@ class ByteSource {
     virtual uint32_t size() const = 0;
 };
 
-// A file opened by its DOS name through platform().files, read in 4 KB pieces.
+// A file opened by its DOS name through platform().files, read in 4 KB pieces; inside a
+// DecodeContext (decode_context.h), the context's file whatever the name.
 class FileSource : public ByteSource {
   public:
     FileSource() = default;
@@ -36,6 +39,7 @@ class FileSource : public ByteSource {
     bool refill();
 
     static constexpr uint32_t BUFFER_SIZE = 4096;
+    FileReader* reader_ = nullptr;
     uint16_t handle_ = 0;
     uint32_t size_ = 0;
     uint32_t buffer_start_ = 0;  // file position of buffer_[0]

@@ -6,9 +6,9 @@
 // the frame needs) until the top line is read.
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
 #include "modules/upright_lines.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -206,12 +206,12 @@ uint16_t decode_tga(ByteSource& source, ImageInfo* info, LineCallback callback) 
     // RLE lines come in file order: a bottom-up file is upside down until its top line.
     UprightLines out(*info, callback, base_type(h) == 1 ? h.colours : 0,
                      rle(h) && !h.top_down ? 4 : ORIENTATION_UPRIGHT, true);
-    uint8_t* stored = out.ready() ? far_alloc(h.width * pixel_bytes(h)) : nullptr;
+    uint8_t* stored = out.ready() ? decode_alloc(h.width * pixel_bytes(h)) : nullptr;
     if (stored == nullptr) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = rle(h) ? read_rle(r, h, stored, out) : read_raw(r, h, stored, out);
-    far_free(stored);
+    decode_free(stored);
     return result;
 }
 

@@ -9,9 +9,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "modules/decode_formats.h"
 #include "modules/upright_lines.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -214,7 +214,7 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
                                 (static_cast<uint64_t>(f.width) * f.bits * f.samples + 7) / 8)) {
         return RESULT_FILE_ERROR;
     }
-    uint8_t* raw = far_alloc(static_cast<uint32_t>(size));
+    uint8_t* raw = decode_alloc(static_cast<uint32_t>(size));
     if (raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -227,7 +227,7 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
         convert_scanline(f, raw, out.stored_line());
         result = out.put(y);
     }
-    far_free(raw);
+    decode_free(raw);
     return result == RESULT_OK ? out.finish() : result;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "modules/decode_context.h"
 #include "platform/platform.h"
-#include "platform/real_memory.h"
 
 namespace pxr {
 
@@ -82,7 +82,7 @@ UprightLines::UprightLines(const ImageInfo& info, LineCallback callback, uint32_
         ready_ = true;
         return;
     }
-    stored_line_ = far_alloc(stored_width_ * pixel_bytes_);
+    stored_line_ = decode_alloc(stored_width_ * pixel_bytes_);
     own_line_ = true;
     if (stored_line_ == nullptr) {
         return;
@@ -92,7 +92,7 @@ UprightLines::UprightLines(const ImageInfo& info, LineCallback callback, uint32_
 
 UprightLines::~UprightLines() {
     if (own_line_) {
-        far_free(stored_line_);
+        decode_free(stored_line_);
     }
     std::free(held_);
 }

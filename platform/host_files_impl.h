@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ class HostFiles : public DosFiles {
     std::string current_place() override;
     bool return_to_place(const std::string& place) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+    // Readers for other threads (host_file_reader.cpp).
+    std::unique_ptr<FileReader> open_reader(const char* path) override;
 
   private:
     // Resolution of DOS paths (host_files.cpp). Return 0 or a DOS error code.

@@ -13,6 +13,7 @@ class HostSystem : public System {
     HostSystem();
     bool get_env(const char* name, std::string* value) override;
     uint64_t available_memory() override;
+    uint32_t processor_count() override;  // host_processors.cpp
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;

@@ -8,8 +8,11 @@
 // conventional arena, the emulated EMS and XMS managers) are plain code in this folder and
 // are reached through the same object.
 //
-// Threads: every service is for the program's main thread. The host's signal handlers call
-// none of them: a stop signal only records itself and wakes the keyboard (see
+// Threads: every service is for the program's main thread, except where a call says that
+// another thread may make it: a FileReader once opened, System::get_env,
+// System::available_memory and System::processor_count. The print job's read-ahead workers use
+// only those; set_platform is never called while they run. The host's signal handlers call
+// none of the services: a stop signal only records itself and wakes the keyboard (see
 // System::stop_requested), a crash restores the terminal and removes the temporary files with
 // async-signal-safe calls of the host layer's own. The one program callback that a signal
 // handler may run is the keyboard-break handler (set_break_handler), for a SIGINT: it may only
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace pxr {
@@ -75,6 +79,20 @@ enum class ReplaceResult {
 // Called by the file layer for a disk error (a drive that is off line) while a handler is
 // installed; returns nothing, the failing request then ends with error 2 (DOS "fail").
 using CriticalErrorHandler = std::function<void(int drive, bool disk_error)>;
+
+// A file opened for reading by a thread other than the main one: open_reader resolves the
+// name (drive, current directory, aliases) on the main thread; the reader then shares nothing
+// with the handles of DosFiles, and one thread at a time, any thread, may read it and destroy
+// it.
+class FileReader {
+  public:
+    virtual ~FileReader() = default;
+    // The file's size when it was opened, at most 0xFFFFFFFE.
+    virtual uint32_t size() = 0;
+    // Copies up to count bytes from the position on; returns how many came (0 at the end or
+    // on an error).
+    virtual uint32_t read_at(uint32_t position, void* buffer, uint32_t count) = 0;
+};
 
 class DosFiles {
   public:
@@ -149,6 +167,10 @@ class DosFiles {
 
     // Installs the critical-error handler (null to remove) and returns the previous one.
     virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;
+
+    // Opens an existing regular file for reading by another thread (see FileReader); null
+    // when it cannot be opened, or when this file layer offers no such readers.
+    virtual std::unique_ptr<FileReader> open_reader(const char* /*path*/) { return nullptr; }
 };
 
 // ---------------------------------------------------------------- keyboard and screen
@@ -248,11 +270,15 @@ class Paper {
 class System {
   public:
     virtual ~System() = default;
-    // Environment variable; false when unset.
+    // Environment variable; false when unset. Any thread may call it (nothing sets the
+    // environment while the program runs).
     virtual bool get_env(const char* name, std::string* value) = 0;
     // Bytes of host memory a decoder may still take for itself (the host's available memory),
     // 0 when the host cannot tell. Any thread may call it.
     virtual uint64_t available_memory() { return 0; }
+    // The processors the program may run on (online and allowed to it), at least 1. Any
+    // thread may call it.
+    virtual uint32_t processor_count() { return 1; }
     // Runs a program (no arguments) with the terminal handed over, and waits for it.
     // Returns false when it cannot be started.
     virtual bool run_program(const char* path) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/first_fit.h"
 
@@ -42,10 +43,12 @@ struct Arena {
     FirstFitSpace layout;      // where the blocks really lie
     std::map<uint32_t, LiveBlock> blocks;  // linear address -> block
     uint32_t guard_room = 0;               // what the layout has beyond the arena, for guards
+    std::thread::id owner;                 // the main thread: the last one that reset it
 
     Arena() { reset(DEFAULT_CONVENTIONAL_KB); }
 
     void reset(uint32_t kilobytes) {
+        owner = std::this_thread::get_id();
         uint64_t end = CONVENTIONAL_BASE + static_cast<uint64_t>(kilobytes) * 1024;
         accounting.reset(CONVENTIONAL_BASE,
                          static_cast<uint32_t>(std::min<uint64_t>(end, CONVENTIONAL_LIMIT)));
@@ -59,6 +62,17 @@ struct Arena {
 Arena& arena() {
     static Arena a;
     return a;
+}
+
+thread_local uint32_t refusals = 0;
+
+// The arena is the main thread's: a call from another thread is refused and counted.
+bool refused(const Arena& a) {
+    if (std::this_thread::get_id() == a.owner) {
+        return false;
+    }
+    ++refusals;
+    return true;
 }
 
 // A block's room in the far heap: whole paragraphs, at least one. 0 when it cannot be had.
@@ -122,6 +136,9 @@ void conventional_reset(uint32_t kilobytes) {
 
 uint8_t* far_alloc(uint32_t size) {
     Arena& a = arena();
+    if (refused(a)) {
+        return nullptr;
+    }
     uint32_t room = paragraphs(size);
     uint32_t counted_at = 0;
     if (room == 0 || !a.accounting.place(room, &counted_at)) {
@@ -145,6 +162,9 @@ void far_free(void* block) {
         return;
     }
     Arena& a = arena();
+    if (refused(a)) {
+        return;
+    }
     auto it = a.blocks.find(linear_address(block));
     if (it == a.blocks.end()) {
         return;
@@ -160,13 +180,23 @@ void far_free(void* block) {
 
 uint32_t far_free_bytes() {
     const Arena& a = arena();
+    if (refused(a)) {
+        return 0;
+    }
     return a.accounting.end() - a.accounting.top();
 }
 
 uint32_t far_block_size(const void* block) {
     const Arena& a = arena();
+    if (refused(a)) {
+        return 0;
+    }
     auto it = a.blocks.find(linear_address(block));
     return it == a.blocks.end() ? 0 : it->second.size;
+}
+
+uint32_t far_refusals_on_this_thread() {
+    return refusals;
 }
 
 }  // namespace pxr

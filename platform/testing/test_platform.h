@@ -107,6 +107,7 @@ class TestSystem : public System {
   public:
     bool get_env(const char* name, std::string* value) override;
     uint64_t available_memory() override { return available_memory_bytes; }
+    uint32_t processor_count() override { return processors; }
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;
@@ -123,6 +124,7 @@ class TestSystem : public System {
     int stop_status = -1;
     std::map<std::string, std::string> env;
     uint64_t available_memory_bytes = 0;  // 0: the host cannot tell
+    uint32_t processors = 1;
     std::vector<std::string> programs_run;
     bool program_starts = true;
     std::vector<uint16_t> tones;  // frequencies, 0 for nosound

@@ -5,12 +5,9 @@
 #include <cstdint>
 
 #include "pxr/print/format_module.h"
+#include "pxr/print/frame_shape.h"
 
 namespace pxr {
-
-constexpr uint16_t NO_SOURCE_LINE = 0xFFFF;
-// The longest frame side for which the frame's needs are named to the module.
-constexpr uint32_t MAX_FRAME_SIDE = 4096;
 
 // Outcomes of acquire_image before decoding; otherwise the result of read_image. A picture
 // whose header changed between the query and the read is a format error too: acquire_image

@@ -8,6 +8,7 @@
 #include "pxr/print/laserjet.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/printer_port.h"
+#include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
 #include "pxr/startup/config_block.h"
@@ -47,6 +48,7 @@ std::string end_run_job() {
 // screen's banner and key legend are drawn, and the page state starts afresh. A failure of
 // that job (a print command that finished late) is shown over the legend.
 void start_print_run() {
+    read_ahead_end();
     std::string failure = end_run_job();
     const ConfigBlock& cfg = config();
     std::string banner = format_message(35, cfg.version >> 8, cfg.version & 0xFF);
@@ -83,6 +85,7 @@ uint16_t end_of_walk(uint16_t count, uint16_t result) {
     if ((result & ACTION_STOP) == 0 && run.files_handed < count) {
         return result;
     }
+    read_ahead_end();
     std::string failure = end_run_job();
     if (!failure.empty()) {
         scroll_status_area();
@@ -166,6 +169,7 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
     if ((entry.attributes & 0x10) != 0) {
         return result;
     }
+    read_ahead_turn(entry);
     scroll_status_area();
     int outcome = acquire_image(entry);
     if (outcome < 0) {
@@ -192,6 +196,12 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
     }
     free_picture_buffers();
     return result;
+}
+
+void announce_walk(const FileEntry* entries, uint32_t count, uint16_t key) {
+    if (key == KEY_F1) {
+        read_ahead_begin(entries, count);
+    }
 }
 
 uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count) {

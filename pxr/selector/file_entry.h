@@ -32,6 +32,8 @@ struct FileEntry {
 static_assert(sizeof(FileEntry) == 43);
 
 using FileAction = uint16_t (*)(const FileEntry& entry, uint16_t key, uint16_t count);
+// Told of the tagged files, in order, before they are handed to file_action with the key.
+using WalkNotice = void (*)(const FileEntry* entries, uint32_t count, uint16_t key);
 
 // Directory search of the current directory. Kind 0: ordinary files; kind 16: directories
 // (and ".."), never ".".

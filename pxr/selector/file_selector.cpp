@@ -109,9 +109,10 @@ void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
 
 }  // namespace
 
-void run_file_selector(const char* pattern_list, FileAction file_action) {
+void run_file_selector(const char* pattern_list, FileAction file_action, WalkNotice walk_notice) {
     SelectorState s;
     s.file_action = file_action;
+    s.walk_notice = walk_notice;
     s.page_buffer = far_alloc(PAGE_BUFFER_BYTES);
     if (s.page_buffer == nullptr) {
         fatal_exit(message_text(15));

@@ -5,6 +5,8 @@
 
 namespace pxr {
 
-void run_file_selector(const char* pattern_list, FileAction file_action);
+// walk_notice, when given, hears of every walk over the tagged files before it starts.
+void run_file_selector(const char* pattern_list, FileAction file_action,
+                       WalkNotice walk_notice = nullptr);
 
 }  // namespace pxr

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/print/print_job.h"
+#include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/startup/config_block.h"
@@ -58,9 +59,11 @@ uint16_t print_disk(const std::vector<std::string>& items, uint32_t count,
     }
     *images_so_far = static_cast<uint16_t>(*images_so_far + count);
     uint16_t status = ACTION_OK;
+    read_ahead_begin(list.records, found);
     for (uint32_t i = 0; i < found && status == ACTION_OK; ++i) {
         status = print_file(list.records[i], *images_so_far);
     }
+    read_ahead_end();  // before the disk is changed
     free_file_list(&list);
     return status;
 }

@@ -1,5 +1,6 @@
 // One pass of the selector's key loop: redraw when asked, read a key, act on it.
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "platform/platform.h"
@@ -182,6 +183,17 @@ bool act_on_command(SelectorState& s, uint16_t key) {
     }
 }
 
+// The walk's files, as copies in the order they will be handed over.
+void announce_tagged(SelectorState& s, uint16_t key) {
+    std::vector<FileEntry> tagged;
+    for (uint32_t i = 0; i < s.count; ++i) {
+        if (s.list[i].tag_mark == TAG_MARK) {
+            tagged.push_back(s.list[i]);
+        }
+    }
+    s.walk_notice(tagged.data(), static_cast<uint32_t>(tagged.size()), key);
+}
+
 }  // namespace
 
 void hand_key_to_action(SelectorState& s, uint16_t key) {
@@ -191,6 +203,9 @@ void hand_key_to_action(SelectorState& s, uint16_t key) {
     }
     uint16_t collected = 0;
     uint16_t last = 0;
+    if (tagged_total > 0 && s.walk_notice != nullptr) {
+        announce_tagged(s, key);
+    }
     if (tagged_total > 0) {
         for (uint32_t i = 0; i < s.count; ++i) {
             if (s.list[i].tag_mark != TAG_MARK) {

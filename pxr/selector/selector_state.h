@@ -20,6 +20,7 @@ struct SelectorState {
     bool running = false;
     uint8_t* page_buffer = nullptr;
     FileAction file_action = nullptr;
+    WalkNotice walk_notice = nullptr;
 };
 
 inline uint32_t page_count(const SelectorState& s) {

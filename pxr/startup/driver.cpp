@@ -111,7 +111,7 @@ int pxr_main(int argc, char** argv) {
     FileEntry empty = {};
     file_action(empty, 0, 0);
     build_pattern_list();
-    run_file_selector(pattern_list, file_action);
+    run_file_selector(pattern_list, file_action, announce_walk);
     exit_screen();
     end_program(stop_requested() ? platform().system->stop_exit_status() : 0);
 }

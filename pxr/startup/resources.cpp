@@ -259,19 +259,27 @@ uint8_t* load_resource(const char type[4], uint32_t number) {
     return block;
 }
 
-uint8_t* find_format_module(const char* file_name) {
+int find_format_index(const char* file_name) {
     char extension[4];
     name_extension(file_name, extension);
     for (int i = 0; i < format_count; ++i) {
-        FormatEntry& format = format_table[i];
-        if (same_extension(format.extension, extension)) {
-            if (format.module == nullptr) {
-                format.module = load_format_module(format.resource_number);
-            }
-            return format.module;
+        if (same_extension(format_table[i].extension, extension)) {
+            return i;
         }
     }
-    return nullptr;
+    return -1;
+}
+
+uint8_t* find_format_module(const char* file_name) {
+    int index = find_format_index(file_name);
+    if (index < 0) {
+        return nullptr;
+    }
+    FormatEntry& format = format_table[index];
+    if (format.module == nullptr) {
+        format.module = load_format_module(format.resource_number);
+    }
+    return format.module;
 }
 
 uint8_t* load_format_module(uint16_t number) {

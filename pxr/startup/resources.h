@@ -1,8 +1,10 @@
 // PXR.RES at run time: the start-up scan, the format table, and modules and data loaded on
-// demand.
+// demand. Everything here is for the main thread (the copies of module images are then the
+// caller's, to hand to any thread).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/resfile.h"
 #include "module_api/module_interface.h"
@@ -31,6 +33,13 @@ int load_resources();
 int startup_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);
 uint8_t* load_resource(const char type[4], uint32_t number);  // far block, caller frees
 uint8_t* find_format_module(const char* file_name);
+// The format_table entry whose extension matches the file's first, or -1.
+int find_format_index(const char* file_name);
+// A copy in host memory of the image of the module that find_format_module would give for the
+// file, made without loading it (no conventional memory is used): copied from its block when
+// it is loaded, else read from PXR.RES and descrambled, its entry segments left as stored.
+// False when no format matches or the module cannot be read (module_copy.cpp).
+bool copy_format_module(const char* file_name, std::vector<uint8_t>* image);
 uint8_t* load_format_module(uint16_t number);
 void descramble_module(uint8_t* image, uint16_t size);
 void relocate_module(uint8_t* image);

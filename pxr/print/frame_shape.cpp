@@ -1,0 +1,182 @@
+#include "pxr/print/frame_shape.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pxr {
+
+namespace {
+
+// Grey level of an RGB pixel with each product divided on its own; white gives 254.
+inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
+}
+
+// The three quotients of integer_grey by value, for the pixels of every RGB line.
+struct GreyShares {
+    uint8_t red[256], green[256], blue[256];
+};
+
+constexpr GreyShares make_grey_shares() {
+    GreyShares shares = {};
+    for (uint32_t v = 0; v < 256; ++v) {
+        shares.red[v] = static_cast<uint8_t>(v * 30 / 100);
+        shares.green[v] = static_cast<uint8_t>(v * 59 / 100);
+        shares.blue[v] = static_cast<uint8_t>(v * 11 / 100);
+    }
+    return shares;
+}
+
+constexpr GreyShares GREY_SHARES = make_grey_shares();
+
+// The frame column j shows image column source(j) (the scale table's entry j, or crop_x + j
+// without a table); columns past the image stay white. The fills keep the map in locals: the
+// stores to the frame line could otherwise stand for any of its fields.
+struct ColumnMap {
+    const uint16_t* table;  // null without a scale table
+    uint16_t crop_x;
+    uint32_t count;  // frame columns filled
+    uint32_t limit;  // image_width
+};
+
+void fill_bits(const uint8_t* line, ColumnMap map, uint8_t* out) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x >= map.limit) {
+            continue;
+        }
+        uint8_t mask = static_cast<uint8_t>(0x80 >> (j & 7));
+        if ((line[x >> 3] & (0x80 >> (x & 7))) == 0) {
+            out[j >> 3] &= static_cast<uint8_t>(~mask);
+        }
+    }
+}
+
+void fill_indexed(const uint8_t* line, ColumnMap map, const uint8_t* grey, uint8_t* out) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
+            out[j] = grey[line[x]];
+        }
+    }
+}
+
+void fill_rgb(const uint8_t* line, ColumnMap map, uint8_t* out) {
+    const GreyShares& shares = GREY_SHARES;
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
+            const uint8_t* p = line + 3 * x;
+            out[j] =
+                static_cast<uint8_t>(shares.red[p[0]] + shares.green[p[1]] + shares.blue[p[2]]);
+        }
+    }
+}
+
+uint16_t clamp_entry(double value) {
+    return value >= 65535.0 ? 0xFFFF : static_cast<uint16_t>(value);
+}
+
+uint32_t distinct_entries(const uint16_t* entries, uint32_t count, uint32_t limit, uint16_t* out) {
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && n < MAX_FRAME_SIDE; ++i) {
+        if (entries[i] < limit && (n == 0 || entries[i] > out[n - 1])) {
+            out[n++] = entries[i];
+        }
+    }
+    return n;
+}
+
+uint32_t middle_range(uint32_t image_side, uint32_t frame_side, uint16_t* out) {
+    uint32_t first = image_side > frame_side ? (image_side - frame_side) / 2 : 0;
+    uint32_t n = std::min(std::min(image_side, frame_side), MAX_FRAME_SIDE);
+    for (uint32_t i = 0; i < n; ++i) {
+        out[i] = static_cast<uint16_t>(first + i);
+    }
+    return n;
+}
+
+}  // namespace
+
+// With a table, the line entries grow with the frame line (and NO_SOURCE_LINE ends them), so
+// the frame lines showing one image line form one run, found by binary search. Without one,
+// lines above the crop and below the frame show nowhere.
+FrameRun frame_lines_showing(const FrameShape& shape, uint16_t index) {
+    if (shape.scale_table != nullptr) {
+        const uint16_t* lines = shape.scale_table + shape.frame_width;
+        const uint16_t* end_of_table = lines + shape.frame_height;
+        const uint16_t* first = std::lower_bound(lines, end_of_table, index);
+        const uint16_t* end = std::upper_bound(first, end_of_table, index);
+        return {static_cast<uint32_t>(first - lines), static_cast<uint32_t>(end - lines)};
+    }
+    uint32_t crop_y =
+        shape.image_height > shape.frame_height ? (shape.image_height - shape.frame_height) / 2 : 0;
+    if (index < crop_y || index - crop_y >= shape.frame_height) {
+        return {0, 0};
+    }
+    return {index - crop_y, index - crop_y + 1u};
+}
+
+void shape_frame_line(const FrameShape& shape, const uint8_t* line, uint8_t* frame_line) {
+    ColumnMap map = {shape.scale_table, 0, shape.frame_width, shape.image_width};
+    if (shape.scale_table == nullptr) {
+        map.crop_x = static_cast<uint16_t>(shape.image_width > shape.frame_width
+                                               ? (shape.image_width - shape.frame_width) / 2
+                                               : 0);
+        map.count = std::min(shape.image_width, shape.frame_width);
+    }
+    std::memset(frame_line, 0xFF, shape.line_bytes);
+    if (shape.image_bits == 1) {
+        fill_bits(line, map, frame_line);
+    } else if (shape.image_bits <= 8) {
+        fill_indexed(line, map, shape.grey_map, frame_line);
+    } else {
+        fill_rgb(line, map, frame_line);
+    }
+}
+
+void fill_grey_map(const ImageInfo& info, bool halftone, uint8_t grey_map[256]) {
+    for (int i = 0; i < 256; ++i) {
+        uint32_t r = info.palette[i][0], g = info.palette[i][1], b = info.palette[i][2];
+        grey_map[i] =
+            halftone ? integer_grey(r, g, b) : static_cast<uint8_t>(0.30 * r + 0.59 * g + 0.11 * b);
+    }
+}
+
+double fill_scale_table(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height,
+                        uint16_t* table) {
+    double w = info.width, h = info.height, fw = frame_width, fh = frame_height;
+    double ratio = fh / h > fw / w ? w / fw : h / fh;
+    double column = 0.0;
+    for (uint32_t j = 0; j < frame_width; ++j) {
+        table[j] = clamp_entry(column);
+        column += ratio;
+    }
+    double line = 0.0;
+    for (uint32_t r = 0; r < frame_height; ++r) {
+        table[frame_width + r] = line >= h ? NO_SOURCE_LINE : clamp_entry(line);
+        line += ratio;
+    }
+    return ratio;
+}
+
+const FrameNeeds* describe_needs(const FrameShape& shape, NeedLists& lists) {
+    if (shape.frame_width > MAX_FRAME_SIDE || shape.frame_height > MAX_FRAME_SIDE) {
+        return nullptr;
+    }
+    FrameNeeds& needs = lists.needs;
+    needs.columns = lists.columns;
+    needs.lines = lists.lines;
+    if (shape.scale_table != nullptr) {
+        needs.column_count = distinct_entries(shape.scale_table, shape.frame_width,
+                                              shape.image_width, lists.columns);
+        needs.line_count = distinct_entries(shape.scale_table + shape.frame_width,
+                                            shape.frame_height, shape.image_height, lists.lines);
+    } else {
+        needs.column_count = middle_range(shape.image_width, shape.frame_width, lists.columns);
+        needs.line_count = middle_range(shape.image_height, shape.frame_height, lists.lines);
+    }
+    return &needs;
+}
+
+}  // namespace pxr

@@ -1,0 +1,276 @@
+// The plan of a read-ahead: its files, its workers and its memory budget.
+#include "pxr/print/read_ahead.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "module_api/module_binding.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/print/read_ahead_plan.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/startup/config_block.h"
+#include "pxr/startup/resources.h"
+
+namespace pxr {
+
+namespace read_ahead {
+
+namespace {
+
+constexpr uint32_t MOST_THREADS = 64;
+constexpr uint64_t BUDGET_UNKNOWN_HOST = 1ull << 30;
+
+std::unique_ptr<Plan> plan_in_force;
+ReadAheadStats last_stats;
+
+Settings settings_now(uint32_t threads) {
+    Settings s;
+    s.frame_width = frame_width;
+    s.frame_height = frame_height;
+    s.fit = config().fit_to_frame == 1;
+    s.halftone = config().dither_method == DITHER_HALFTONE;
+    s.threads = threads;
+    uint64_t available = platform().system->available_memory();
+    s.budget = available != 0 ? available / 2 : BUDGET_UNKNOWN_HOST;
+    return s;
+}
+
+// The module that the file's turn will load, copied once per format for the plan.
+std::shared_ptr<const ModuleCopy> module_for(Plan& plan, const char* name) {
+    int format = find_format_index(name);
+    if (format < 0) {
+        return nullptr;
+    }
+    if (!plan.module_copied[format]) {
+        plan.module_copied[format] = true;
+        auto copy = std::make_shared<ModuleCopy>();
+        if (copy_format_module(name, &copy->image)) {
+            auto size = static_cast<uint32_t>(copy->image.size());
+            copy->query = reinterpret_cast<QueryImageEntry>(
+                resolve_copied_entry(copy->image.data(), size, 0));
+            copy->read =
+                reinterpret_cast<ReadImageEntry>(resolve_copied_entry(copy->image.data(), size, 1));
+        }
+        if (copy->query != nullptr && copy->read != nullptr) {
+            plan.modules[format] = copy;
+        }
+    }
+    return plan.modules[format];
+}
+
+// Opens the files up to `threads` beyond the one printing and hands them to the workers.
+void open_ahead(Plan& plan) {
+    uint32_t limit = plan.next_turn + plan.settings.threads;
+    while (plan.opened < plan.pictures.size() && plan.opened < limit) {
+        Picture& p = *plan.pictures[plan.opened++];
+        p.module = module_for(plan, p.name);
+        if (p.module != nullptr) {
+            p.file = platform().files->open_reader(p.name);
+        }
+        std::lock_guard<std::mutex> hold(plan.lock);
+        if (p.file == nullptr) {
+            p.claim = Claim::MAIN;  // decoded in its turn
+            pass_budget(plan, p);
+            continue;
+        }
+        p.claim = Claim::QUEUED;
+        ++plan.stats.opened;
+        plan.work.notify_one();
+    }
+}
+
+void start_workers(Plan& plan, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        try {
+            plan.workers.emplace_back(run_worker, std::ref(plan));
+        } catch (const std::system_error&) {
+            break;  // as many as the host would start
+        }
+    }
+    plan.stats.workers = static_cast<uint32_t>(plan.workers.size());
+}
+
+}  // namespace
+
+bool HostBlock::allocate(size_t size) {
+    release();
+    bytes = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    return bytes != nullptr;
+}
+
+void HostBlock::release() {
+    std::free(bytes);
+    bytes = nullptr;
+}
+
+Plan* current_plan() {
+    return plan_in_force.get();
+}
+
+// Pictures take budget in file order: the picture at budget_turn, once the rest fits (or
+// nothing else holds any). A picture that needs none passes its turn.
+bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<std::mutex>& held) {
+    plan.work.wait(held, [&] {
+        return plan.ending || picture.stop ||
+               (plan.budget_turn == picture.index &&
+                (plan.budget_used == 0 || plan.budget_used + bytes <= plan.settings.budget));
+    });
+    if (plan.ending || picture.stop) {
+        pass_budget(plan, picture);
+        return false;
+    }
+    plan.budget_used += bytes;
+    picture.budget_held += bytes;
+    if (plan.budget_used > plan.stats.most_budget) {
+        plan.stats.most_budget = plan.budget_used;
+    }
+    pass_budget(plan, picture);
+    return true;
+}
+
+void pass_budget(Plan& plan, Picture& picture) {
+    plan.budget_passed[picture.index] = true;
+    while (plan.budget_turn < plan.budget_passed.size() && plan.budget_passed[plan.budget_turn]) {
+        ++plan.budget_turn;
+    }
+    plan.work.notify_all();
+}
+
+void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes) {
+    bytes = bytes < picture.budget_held ? bytes : picture.budget_held;
+    picture.budget_held -= bytes;
+    plan.budget_used -= bytes;
+    plan.work.notify_all();
+}
+
+void free_picture(Plan& plan, Picture& picture) {
+    give_back_budget(plan, picture, picture.budget_held);
+    picture.frame.release();
+    picture.written.release();
+    picture.file.reset();
+    picture.events.clear();
+    picture.events.shrink_to_fit();
+}
+
+void drop_picture(Plan& plan, Picture& picture) {
+    if (picture.dropped) {
+        return;
+    }
+    picture.dropped = true;
+    picture.stop = true;
+    if (picture.claim == Claim::QUEUED || picture.claim == Claim::NOT_OPENED) {
+        picture.claim = Claim::MAIN;
+        pass_budget(plan, picture);
+    }
+    if (picture.claim != Claim::WORKER || picture.finished) {
+        free_picture(plan, picture);
+    }
+}
+
+void count_waiting(Plan& plan) {
+    uint32_t waiting = 0;
+    for (uint32_t i = plan.current + 1; i < plan.opened; ++i) {
+        const Picture& p = *plan.pictures[i];
+        waiting += p.finished && !p.dropped ? 1 : 0;
+    }
+    if (waiting > plan.stats.most_waiting) {
+        plan.stats.most_waiting = waiting;
+    }
+}
+
+}  // namespace read_ahead
+
+using namespace read_ahead;
+
+uint32_t read_ahead_threads() {
+    uint32_t threads = platform().system->processor_count();
+    std::string value;
+    if (platform().system->get_env("PXR_THREADS", &value) && !value.empty() && value.size() <= 9 &&
+        value.find_first_not_of("0123456789") == std::string::npos) {
+        auto asked = static_cast<uint32_t>(std::stoul(value));
+        threads = asked != 0 ? asked : threads;
+    }
+    return threads < 1 ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
+}
+
+void read_ahead_begin(const FileEntry* entries, uint32_t count) {
+    read_ahead_end();
+    last_stats = ReadAheadStats{};
+    uint32_t threads = read_ahead_threads();
+    auto plan = std::make_unique<Plan>();
+    for (uint32_t i = 0; i < count; ++i) {
+        if ((entries[i].attributes & ATTR_DIRECTORY) != 0) {
+            continue;
+        }
+        auto p = std::make_unique<Picture>();
+        p->index = static_cast<uint32_t>(plan->pictures.size());
+        std::memcpy(p->name, entries[i].file_name, sizeof p->name - 1);
+        plan->pictures.push_back(std::move(p));
+    }
+    if (threads < 2 || plan->pictures.size() < 2) {
+        return;
+    }
+    plan->settings = settings_now(threads);
+    plan->stats.budget = plan->settings.budget;
+    plan->modules.resize(MAX_FORMATS);
+    plan->module_copied.assign(MAX_FORMATS, false);
+    plan->budget_passed.assign(plan->pictures.size(), false);
+    open_ahead(*plan);
+    auto workers = static_cast<uint32_t>(plan->pictures.size());
+    start_workers(*plan, workers < threads - 1 ? workers : threads - 1);
+    plan_in_force = std::move(plan);
+}
+
+void read_ahead_turn(const FileEntry& entry) {
+    Plan* plan = current_plan();
+    if (plan == nullptr) {
+        return;
+    }
+    if (plan->next_turn >= plan->pictures.size() ||
+        std::strncmp(plan->pictures[plan->next_turn]->name, entry.file_name,
+                     sizeof entry.file_name) != 0) {
+        read_ahead_end();  // the walk is not the one planned
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(plan->lock);
+        plan->current = plan->next_turn;
+        for (uint32_t i = 0; i < plan->current; ++i) {
+            drop_picture(*plan, *plan->pictures[i]);
+        }
+    }
+    ++plan->next_turn;
+    open_ahead(*plan);
+}
+
+void read_ahead_end() {
+    if (plan_in_force == nullptr) {
+        return;
+    }
+    Plan& plan = *plan_in_force;
+    {
+        std::lock_guard<std::mutex> hold(plan.lock);
+        plan.ending = true;
+        for (auto& p : plan.pictures) {
+            p->stop = true;
+        }
+        plan.work.notify_all();
+    }
+    for (std::thread& worker : plan.workers) {
+        worker.join();
+    }
+    last_stats = plan.stats;
+    plan_in_force.reset();
+}
+
+ReadAheadStats read_ahead_stats() {
+    if (plan_in_force != nullptr) {
+        std::lock_guard<std::mutex> hold(plan_in_force->lock);
+        return plan_in_force->stats;
+    }
+    return last_stats;
+}
+
+}  // namespace pxr

@@ -1,0 +1,128 @@
+// The read-ahead's own records, shared by its three files (read_ahead.cpp: the plan and the
+// memory budget; read_ahead_worker.cpp: the workers; read_ahead_take.cpp: the turn's take).
+//
+// Locking: the plan's lock guards every field marked (L). A picture's query results are
+// written by its worker before it sets `queried`, everything else it produces before it sets
+// `finished`; the main thread reads them only after it has seen that flag under the lock.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "module_api/module_interface.h"
+#include "platform/platform.h"
+#include "pxr/print/read_ahead.h"
+
+namespace pxr::read_ahead {
+
+// A copy of a format module's image and the built-in entries it names.
+struct ModuleCopy {
+    std::vector<uint8_t> image;
+    QueryImageEntry query = nullptr;
+    ReadImageEntry read = nullptr;
+};
+
+// A line buffer taken (or given back) by the decoder, after `lines_before` delivered lines.
+struct BufferEvent {
+    bool taken;
+    uint32_t id;
+    uint32_t size;
+    uint32_t lines_before;
+};
+
+enum class Claim { NOT_OPENED, QUEUED, WORKER, MAIN };
+
+// A zero-filled block of host memory.
+struct HostBlock {
+    uint8_t* bytes = nullptr;
+    HostBlock() = default;
+    ~HostBlock() { release(); }
+    HostBlock(const HostBlock&) = delete;
+    HostBlock& operator=(const HostBlock&) = delete;
+    bool allocate(size_t size);
+    void release();
+};
+
+struct Picture {
+    uint32_t index = 0;
+    char name[13] = {};
+    // Set by the main thread when it opens the file (before it is queued).
+    std::unique_ptr<FileReader> file;
+    std::shared_ptr<const ModuleCopy> module;
+
+    Claim claim = Claim::NOT_OPENED;  // (L)
+    bool dropped = false;             // (L) the main thread no longer wants it
+    bool queried = false;             // (L)
+    bool finished = false;            // (L)
+    uint64_t budget_held = 0;         // (L)
+    std::vector<BufferEvent> events;  // (L)
+
+    // The worker's query.
+    ImageInfo query_info = {};
+    bool query_ok = false;
+    bool scaled = false;
+    // The worker's read.
+    ImageInfo final_info = {};
+    uint16_t result = RESULT_FILE_ERROR;
+    bool header_changed = false;
+    uint32_t arena_refusals = 0;
+    HostBlock frame;    // frame_height lines of line_bytes
+    HostBlock written;  // one flag per frame line
+    uint16_t line_bytes = 0;
+
+    std::atomic<uint32_t> lines{0};  // lines delivered so far
+    std::atomic<bool> stop{false};
+};
+
+struct Settings {
+    uint16_t frame_width = 0, frame_height = 0;
+    bool fit = false, halftone = false;
+    uint32_t threads = 1;
+    uint64_t budget = 0;
+};
+
+struct Plan {
+    Settings settings;
+    std::vector<std::unique_ptr<Picture>> pictures;          // file order
+    std::vector<std::shared_ptr<const ModuleCopy>> modules;  // by format, as copied
+    std::vector<bool> module_copied;
+    uint32_t opened = 0;     // pictures [0, opened) have been opened (main thread only)
+    uint32_t next_turn = 0;  // the next picture print_file should turn to (main thread only)
+    uint32_t current = 0;    // (L) the picture of the file printing
+
+    std::mutex lock;
+    std::condition_variable work;            // for workers: a queued picture, budget, the end
+    std::condition_variable progress;        // for the main thread: a query, a line, a finish
+    std::atomic<Picture*> watched{nullptr};  // the picture the main thread waits on
+    bool ending = false;                     // (L)
+
+    uint64_t budget_used = 0;         // (L)
+    uint32_t budget_turn = 0;         // (L) the picture that takes budget next
+    std::vector<bool> budget_passed;  // (L)
+
+    std::vector<std::thread> workers;
+    ReadAheadStats stats;  // (L)
+};
+
+// The memory budget (read_ahead.cpp); the lock is held.
+bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<std::mutex>& held);
+void pass_budget(Plan& plan, Picture& picture);
+void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes);
+// The main thread gives up a picture; its buffers go when no worker uses them any more.
+void drop_picture(Plan& plan, Picture& picture);
+// Frees what a finished or never decoded picture holds.
+void free_picture(Plan& plan, Picture& picture);
+void count_waiting(Plan& plan);
+
+// The workers (read_ahead_worker.cpp).
+void run_worker(Plan& plan);
+
+// The plan in force, or null.
+Plan* current_plan();
+
+}  // namespace pxr::read_ahead

@@ -1,0 +1,199 @@
+// The file's turn: the picture decoded ahead goes into the line store as if it were decoded
+// now (see read_ahead.h), or the file is left to be decoded here.
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "common/console.h"
+#include "module_api/module_binding.h"
+#include "platform/real_memory.h"
+#include "pxr/print/acquire.h"
+#include "pxr/print/read_ahead_plan.h"
+#include "pxr/startup/status_row.h"
+#include "pxr/store/line_store.h"
+
+namespace pxr {
+
+namespace read_ahead {
+
+namespace {
+
+bool same_picture(const ImageInfo& a, const ImageInfo& b) {
+    return a.width == b.width && a.height == b.height && a.bits_per_pixel == b.bits_per_pixel &&
+           a.colour_bits == b.colour_bits && a.row_bytes == b.row_bytes &&
+           std::memcmp(a.palette, b.palette, sizeof a.palette) == 0;
+}
+
+// The module loaded for the turn names the same built-in code as the copy the worker used.
+bool same_code(uint8_t* module, const ModuleCopy& copy) {
+    uint32_t size = far_block_size(module);
+    size = size > 8 ? size - 8 : 0;
+    return resolve_entry_as<QueryImageEntry>(module, size, 0) == copy.query &&
+           resolve_entry_as<ReadImageEntry>(module, size, 1) == copy.read;
+}
+
+// Waits, without the keyboard (as a decoder between two lines), until `ready` holds.
+template <typename Ready>
+void wait_for(Plan& plan, Picture& p, std::unique_lock<std::mutex>& held, Ready ready) {
+    plan.watched = &p;
+    plan.progress.wait(held, ready);
+    plan.watched = nullptr;
+}
+
+// The conventional buffers of the decode, taken and given back in the decoder's order.
+class BufferReplay {
+  public:
+    ~BufferReplay() { give_back_all(); }
+    void give_back_all() {
+        for (auto& [id, block] : live_) {
+            far_free(block);
+        }
+        live_.clear();
+    }
+    // Applies the events that came before line `lines` + 1; false when a buffer cannot be
+    // had.
+    bool apply(const std::vector<BufferEvent>& events, uint32_t lines) {
+        for (; next_ < events.size() && events[next_].lines_before <= lines; ++next_) {
+            const BufferEvent& e = events[next_];
+            if (!e.taken) {
+                give_back(e.id);
+                continue;
+            }
+            uint8_t* block = far_alloc(e.size);
+            if (block == nullptr) {
+                return false;
+            }
+            live_.emplace_back(e.id, block);
+        }
+        return true;
+    }
+
+  private:
+    void give_back(uint32_t id) {
+        for (auto it = live_.begin(); it != live_.end(); ++it) {
+            if (it->first == id) {
+                far_free(it->second);
+                live_.erase(it);
+                return;
+            }
+        }
+    }
+    std::vector<std::pair<uint32_t, uint8_t*>> live_;
+    size_t next_ = 0;
+};
+
+// Until the worker has delivered its first line or finished: whether its picture can stand
+// for a decode here.
+bool usable_start(Plan& plan, Picture& p, uint8_t* module, BufferReplay& buffers) {
+    std::unique_lock<std::mutex> hold(plan.lock);
+    wait_for(plan, p, hold, [&] { return p.queried; });
+    if (!p.query_ok || !same_picture(p.query_info, image_info) ||
+        p.scaled != (scale_table != nullptr) || !same_code(module, *p.module)) {
+        return false;
+    }
+    wait_for(plan, p, hold, [&] { return p.finished || p.lines.load() != 0; });
+    if (p.finished && p.lines.load() == 0 &&
+        (p.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
+         (p.result == RESULT_ABORTED && !p.header_changed))) {
+        return false;  // short of host memory, or a module that reached for the arena
+    }
+    return buffers.apply(p.events, 0);
+}
+
+// The lines as they come, each counted into the progress box with a poll for Esc, until the
+// decode's end (true), Esc (RESULT_ABORTED) or a buffer taken after the first line that
+// cannot be had (RESULT_NO_MEMORY).
+bool replay_lines(Plan& plan, Picture& p, BufferReplay& buffers, uint16_t* stopped) {
+    uint32_t replayed = 0;
+    for (;;) {
+        std::vector<BufferEvent> events;
+        uint32_t lines = 0;
+        bool finished = false;
+        {
+            std::unique_lock<std::mutex> hold(plan.lock);
+            wait_for(plan, p, hold, [&] { return p.finished || p.lines.load() > replayed; });
+            finished = p.finished;
+            lines = p.lines.load();
+            events = p.events;
+        }
+        for (; replayed < lines; ++replayed) {
+            if (!buffers.apply(events, replayed)) {
+                *stopped = RESULT_NO_MEMORY;
+                return false;
+            }
+            ++lines_delivered;
+            show_progress(lines_delivered, 0);
+            if (key_waiting() && read_key() == KEY_ESC) {
+                *stopped = RESULT_ABORTED;
+                return false;
+            }
+        }
+        if (finished) {
+            buffers.apply(events, replayed);
+            return true;
+        }
+    }
+}
+
+void store_picture(const Picture& p) {
+    for (uint32_t r = 0; r < line_store.line_count; ++r) {
+        if (p.written.bytes[r] != 0) {
+            line_store_put(p.frame.bytes + static_cast<size_t>(r) * p.line_bytes,
+                           static_cast<uint16_t>(r));
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace read_ahead
+
+using namespace read_ahead;
+
+bool read_ahead_read(uint8_t* module, const char* file_name, uint16_t* result,
+                     bool* header_changed) {
+    Plan* plan = current_plan();
+    if (plan == nullptr || plan->next_turn == 0) {
+        return false;
+    }
+    Picture& p = *plan->pictures[plan->next_turn - 1];
+    if (std::strncmp(p.name, file_name, sizeof p.name) != 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(plan->lock);
+        if (p.claim != Claim::WORKER || p.dropped) {
+            drop_picture(*plan, p);  // a queued one is the turn's to decode
+            ++plan->stats.decoded_here;
+            return false;
+        }
+    }
+    BufferReplay buffers;
+    if (!usable_start(*plan, p, module, buffers)) {
+        buffers.give_back_all();
+        std::lock_guard<std::mutex> hold(plan->lock);
+        drop_picture(*plan, p);
+        ++plan->stats.decoded_here;
+        return false;
+    }
+    uint16_t stopped = RESULT_OK;
+    bool completed = replay_lines(*plan, p, buffers, &stopped);
+    buffers.give_back_all();
+    if (completed) {
+        // The worker has finished: what it produced no longer changes.
+        *result = p.result;
+        *header_changed = p.header_changed;
+        image_info = p.final_info;
+        if (p.result == RESULT_OK && !p.header_changed) {
+            store_picture(p);
+        }
+    } else {
+        *result = stopped;
+    }
+    std::lock_guard<std::mutex> hold(plan->lock);
+    ++plan->stats.taken;
+    drop_picture(*plan, p);
+    return true;
+}
+
+}  // namespace pxr

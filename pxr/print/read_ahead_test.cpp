@@ -1,0 +1,322 @@
+// Reading ahead changes nothing but the time: the same walks printed with one thread and with
+// several give the same printer bytes, the same results and the same screen, for both
+// printers and the settings that shape a picture, over real pictures, damaged files and a
+// format without a module, with Esc at many points, short of conventional memory, with a
+// small memory budget, and in floppy mode.
+#include "pxr/print/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/console.h"
+#include "platform/real_memory.h"
+#include "pxr/print/page_layout.h"
+#include "pxr/print/print_job.h"
+#include "pxr/print/print_test_support.h"
+#include "pxr/selector/file_entry.h"
+#include "pxr/selector/floppy_mode.h"
+#include "pxr/startup/driver.h"
+#include "pxr/startup/resources.h"
+#include "tests/images/decode_support.h"
+
+namespace pxr {
+namespace {
+
+using testing_support::built_resources;
+using testing_support::PrintBench;
+using testing_support::TestResource;
+
+// Counts the polls; answers Esc from poll `esc_at` on (once), and reads keys from a list.
+class PollKeyboard : public Keyboard {
+  public:
+    bool key_waiting() override {
+        ++polls;
+        return esc_at != 0 && polls >= esc_at && !esc_given;
+    }
+    uint8_t read_key_byte() override {
+        if (esc_at != 0 && polls >= esc_at && !esc_given) {
+            esc_given = true;
+            return 0x1B;
+        }
+        if (keys.empty()) {
+            return 0x1B;
+        }
+        uint8_t key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    int polls = 0;
+    int esc_at = 0;
+    bool esc_given = false;
+    std::deque<uint8_t> keys;
+};
+
+struct Outcome {
+    std::string printed;
+    std::vector<uint16_t> results;
+    std::vector<std::string> status_rows;  // row 22 after each file
+    std::string screen;                    // every row at the end
+    int polls = 0;
+    ReadAheadStats stats;
+};
+
+std::vector<TestResource> formats_and_data() {
+    std::vector<TestResource> kept;
+    for (const TestResource& r : built_resources()) {
+        if (r.type == "IFMT" || r.type == "RMAP" || r.type == "LJFT") {
+            kept.push_back(r);
+        }
+    }
+    return kept;
+}
+
+FileEntry entry_for(const std::string& name, uint8_t attributes = 0) {
+    FileEntry e{};
+    std::strncpy(e.file_name, name.c_str(), sizeof e.file_name - 1);
+    e.attributes = attributes;
+    set_entry_label(e);
+    return e;
+}
+
+// The demo pictures, a progressive photograph turned by its EXIF orientation, a photograph
+// cut short (a file error after some lines), a damaged GIF, a file without a module and a
+// directory among them.
+const char* const WALK[] = {"CAT.JPG",    "BROKEN.GIF", "CAMERA.PGM",   "TURNED.JPG", "NOTES.TXT",
+                            "CAT.PPM",    "CUT.JPE",    "CHECKER.BMP",  "COFFEE.JPE", "SUBDIR",
+                            "COFFEE.TIF", "CUBE.PCX",   "GRADIENT.PNG", "LINES.GIF",  "LINES.PBM",
+                            "RINGS.PNG",  "TILES.BMP",  "WAVES.TGA"};
+
+class ReadAheadTest : public ::testing::Test {
+  protected:
+    ReadAheadTest() : bench_(formats_and_data()) {
+        format_count = 0;
+        res_enumerate(resource_handle, startup_visitor, nullptr);
+        std::strcpy(pattern_list,
+                    "*.JPG;*.JPE;*.GIF;*.PGM;*.PPM;*.PBM;*.BMP;*.TIF;*.PCX;*.PNG;"
+                    "*.TGA;");
+        Platform p = platform();
+        p.keyboard = &keys_;
+        set_platform(p);
+        config().eject_delay = 0;
+        namespace fs = std::filesystem;
+        for (const auto& f : fs::directory_iterator(std::string(PXR_SOURCE_DIR) + "/demo/images")) {
+            fs::copy_file(f.path(), bench_.tp.host_path(f.path().filename().string()));
+        }
+        std::string coffee = bench_.tp.read_host_file("COFFEE.JPE");
+        bench_.tp.write_host_file("CUT.JPE", coffee.substr(0, coffee.size() / 2));
+        bench_.tp.write_host_file("NOTES.TXT", "not a picture\n");
+        fs::create_directory(bench_.tp.host_path("SUBDIR"));
+        std::string progressive = bench_.tp.host_path("PROG.JPG");
+        EXPECT_TRUE(testing_images::run("convert '" + bench_.tp.host_path("COFFEE.JPE") +
+                                        "' -resize 640x384! -interlace Plane '" + progressive +
+                                        "'"));
+        EXPECT_TRUE(
+            testing_images::make_oriented_jpeg(progressive, 6, bench_.tp.host_path("TURNED.JPG")));
+    }
+    ~ReadAheadTest() override {
+        read_ahead_end();
+        unload_format_modules();
+        format_count = 0;
+        pattern_list[0] = '\0';
+    }
+
+    std::vector<FileEntry> walk_entries() {
+        std::vector<FileEntry> entries;
+        for (const char* name : WALK) {
+            entries.push_back(
+                entry_for(name, std::strcmp(name, "SUBDIR") == 0 ? ATTR_DIRECTORY : 0));
+        }
+        return entries;
+    }
+
+    // One F1 walk as the selector makes it, from the run's start to the redraw after it.
+    Outcome print_walk(uint32_t threads, int esc_at = 0) {
+        bench_.tp.system.env["PXR_THREADS"] = std::to_string(threads);
+        keys_ = PollKeyboard{};
+        keys_.esc_at = esc_at;
+        size_t before = bench_.printed().size();
+        file_action(FileEntry{}, 0, 0);
+        std::vector<FileEntry> entries = walk_entries();
+        auto count = static_cast<uint16_t>(entries.size());
+        announce_walk(entries.data(), count, KEY_F1);
+        Outcome out;
+        for (const FileEntry& entry : entries) {
+            out.results.push_back(file_action(entry, KEY_F1, count));
+            out.status_rows.push_back(bench_.tp.display.row_text(22));
+            if ((out.results.back() & ACTION_STOP) != 0) {
+                break;
+            }
+        }
+        out.stats = read_ahead_stats();
+        file_action(FileEntry{}, 0, 0);
+        out.printed = bench_.printed().substr(before);
+        for (int r = 0; r < 25; ++r) {
+            out.screen += bench_.tp.display.row_text(r) + "\n";
+        }
+        out.polls = keys_.polls;
+        return out;
+    }
+
+    static void expect_same(const Outcome& one, const Outcome& many) {
+        EXPECT_EQ(one.results, many.results);
+        EXPECT_EQ(one.status_rows, many.status_rows);
+        EXPECT_EQ(one.screen, many.screen);
+        EXPECT_EQ(one.polls, many.polls);
+        ASSERT_EQ(one.printed.size(), many.printed.size());
+        EXPECT_TRUE(one.printed == many.printed) << "the printer bytes differ";
+    }
+
+    PrintBench bench_;
+    PollKeyboard keys_;
+};
+
+TEST_F(ReadAheadTest, EverySettingPrintsTheSameBytesWithSeveralThreads) {
+    struct Setting {
+        const char* name;
+        uint16_t printer, orientation, fit, dither, memory, paper;
+    };
+    const Setting settings[] = {
+        {"LaserJet portrait cropped Bayer virtual", PRINTER_LASERJET, ORIENT_PORTRAIT, 0,
+         DITHER_BAYER, MEM_VIRTUAL, PAPER_LETTER},
+        {"LaserJet landscape fitted diffusion expanded", PRINTER_LASERJET, ORIENT_LANDSCAPE, 1,
+         DITHER_DIFFUSION, MEM_EXPANDED, PAPER_LETTER},
+        {"PostScript portrait fitted halftone extended", PRINTER_POSTSCRIPT, ORIENT_PORTRAIT, 1,
+         DITHER_HALFTONE, MEM_EXTENDED, PAPER_LETTER},
+        {"PostScript landscape cropped diffusion A4", PRINTER_POSTSCRIPT, ORIENT_LANDSCAPE, 0,
+         DITHER_DIFFUSION, MEM_EXPANDED_OR_VIRTUAL, PAPER_A4},
+        {"LaserJet portrait fitted Bayer A4", PRINTER_LASERJET, ORIENT_PORTRAIT, 1, DITHER_BAYER,
+         MEM_EXTENDED_OR_VIRTUAL, PAPER_A4},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.name);
+        config().printer_type = s.printer;
+        config().orientation = s.orientation;
+        config().fit_to_frame = s.fit;
+        config().dither_method = s.dither;
+        config().memory_type = s.memory;
+        bench_.tp.paper.size = s.paper;
+        Outcome one = print_walk(1);
+        EXPECT_EQ(one.stats.workers, 0u);
+        EXPECT_NE(one.printed.size(), 0u);
+        for (uint32_t threads : {2u, 5u}) {
+            SCOPED_TRACE(threads);
+            Outcome many = print_walk(threads);
+            expect_same(one, many);
+            EXPECT_EQ(many.stats.workers, threads - 1);
+            EXPECT_GT(many.stats.taken, 10u)
+                << "the pictures were read ahead: opened " << many.stats.opened << ", here "
+                << many.stats.decoded_here;
+        }
+    }
+}
+
+TEST_F(ReadAheadTest, EscStopsAtTheSamePointWithSeveralThreads) {
+    for (uint16_t printer : {PRINTER_LASERJET, PRINTER_POSTSCRIPT}) {
+        SCOPED_TRACE(printer);
+        config().printer_type = printer;
+        config().fit_to_frame = 1;
+        int polls = print_walk(1).polls;
+        ASSERT_GT(polls, 100);
+        for (int esc_at : {1, 7, polls / 9, polls / 4, polls / 2, polls * 3 / 4, polls - 2}) {
+            SCOPED_TRACE(esc_at);
+            Outcome one = print_walk(1, esc_at);
+            Outcome many = print_walk(4, esc_at);
+            expect_same(one, many);
+            EXPECT_NE(one.results.back() & ACTION_STOP, 0);
+            EXPECT_EQ(read_ahead_stats().workers, 3u);
+        }
+    }
+}
+
+// With little conventional memory the decoders' own line buffers decide which pictures can
+// be read, here as in one thread: the wide ones fail with a memory error, the narrow ones
+// print.
+TEST_F(ReadAheadTest, ShortConventionalMemoryFailsTheSameFiles) {
+    config().memory_type = MEM_VIRTUAL;
+    config().fit_to_frame = 0;
+    print_walk(1);  // the modules and tables of a first run are in place
+    // Room for a module, the frame line, the store's line buffer and a little more.
+    uint8_t* filler = far_alloc(far_free_bytes() - 3000);
+    ASSERT_NE(filler, nullptr);
+    Outcome one = print_walk(1);
+    Outcome many = print_walk(4);
+    far_free(filler);
+    expect_same(one, many);
+    int memory_errors = 0;
+    for (const std::string& row : one.status_rows) {
+        memory_errors += row.find("Memory error or abort while reading") != std::string::npos;
+    }
+    EXPECT_GT(memory_errors, 0);
+    EXPECT_LT(memory_errors, 15);
+    EXPECT_GT(many.stats.decoded_here, 0u) << "files whose buffers do not fit are read here";
+}
+
+// A budget that holds about one picture: the workers take it in turn, the bytes stay.
+TEST_F(ReadAheadTest, ASmallMemoryBudgetIsSharedAndKept) {
+    config().fit_to_frame = 1;
+    Outcome one = print_walk(1);
+    bench_.tp.system.available_memory_bytes = 2 * 1400 * 1024;  // a budget of 1.4 MB
+    Outcome many = print_walk(6);
+    expect_same(one, many);
+    EXPECT_EQ(many.stats.budget, 1400u * 1024);
+    EXPECT_LE(many.stats.most_budget, many.stats.budget);
+    EXPECT_GT(many.stats.taken, 10u);
+}
+
+TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
+    namespace fs = std::filesystem;
+    config().floppy_beep = 0;
+    std::string disk = bench_.tp.host_path("DISK");
+    fs::create_directories(disk);
+    ASSERT_TRUE(platform().files->change_directory("C:\\DISK").ok);
+    auto floppy_run = [&](uint32_t threads) {
+        for (const auto& f : fs::directory_iterator(disk)) {
+            fs::remove(f.path());
+        }
+        for (const char* name : {"CAT.JPG", "CUBE.PCX", "RINGS.PNG", "TILES.BMP"}) {
+            fs::copy_file(bench_.tp.host_path(name), disk + "/" + name);
+        }
+        bench_.tp.system.env["PXR_THREADS"] = std::to_string(threads);
+        keys_ = PollKeyboard{};
+        keys_.keys = {'\r', '\r', 0x1B};  // two disks (the same one), then Esc
+        size_t before = bench_.printed().size();
+        file_action(FileEntry{}, 0, 0);
+        uint16_t result = file_action(FileEntry{}, KEY_F2, 0);
+        ReadAheadStats stats = read_ahead_stats();
+        file_action(FileEntry{}, 0, 0);
+        return std::make_tuple(result, bench_.printed().substr(before), stats);
+    };
+    auto [one_result, one_bytes, one_stats] = floppy_run(1);
+    auto [many_result, many_bytes, many_stats] = floppy_run(4);
+    EXPECT_EQ(one_result, many_result);
+    EXPECT_TRUE(one_bytes == many_bytes);
+    EXPECT_EQ(many_stats.workers, 3u);
+    EXPECT_GE(many_stats.taken, 3u);
+}
+
+TEST_F(ReadAheadTest, HostSettingForTheThreads) {
+    struct Case {
+        const char* value;  // null: unset
+        uint32_t threads;
+    };
+    bench_.tp.system.processors = 6;
+    const Case cases[] = {{nullptr, 6}, {"1", 1},  {"3", 3},   {"0", 6},
+                          {"many", 6},  {"-2", 6}, {"500", 64}};
+    for (const Case& c : cases) {
+        if (c.value == nullptr) {
+            bench_.tp.system.env.erase("PXR_THREADS");
+        } else {
+            bench_.tp.system.env["PXR_THREADS"] = c.value;
+        }
+        EXPECT_EQ(read_ahead_threads(), c.threads) << (c.value ? c.value : "unset");
+    }
+}
+
+}  // namespace
+}  // namespace pxr
