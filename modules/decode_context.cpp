@@ -1,5 +1,6 @@
 #include "modules/decode_context.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/real_memory.h"
@@ -53,16 +54,16 @@ void decode_free(void* block) {
         return;
     }
     auto& live = current->live;
-    for (auto it = live.begin(); it != live.end(); ++it) {
-        if (it->first == block) {
-            uint32_t id = it->second;
-            std::free(block);
-            live.erase(it);
-            if (current->recorder != nullptr) {
-                current->recorder->given_back(id);
-            }
-            return;
-        }
+    auto it = std::find_if(live.begin(), live.end(),
+                           [&](const std::pair<void*, uint32_t>& b) { return b.first == block; });
+    if (it == live.end()) {
+        return;
+    }
+    uint32_t id = it->second;
+    std::free(block);
+    live.erase(it);
+    if (current->recorder != nullptr) {
+        current->recorder->given_back(id);
     }
 }
 

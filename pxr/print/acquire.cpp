@@ -139,13 +139,11 @@ void build_grey_map(const ImageInfo& info) {
 }
 
 uint16_t* build_scale_table(const ImageInfo& info) {
+    scale_ratio = frame_scale_ratio(info, frame_width, frame_height);
     auto* table = reinterpret_cast<uint16_t*>(far_alloc((frame_width + frame_height) * 2u));
-    double fw = frame_width, fh = frame_height, w = info.width, h = info.height;
-    if (table == nullptr) {
-        scale_ratio = fh / h > fw / w ? w / fw : h / fh;
-        return nullptr;
+    if (table != nullptr) {
+        fill_scale_table(info, frame_width, frame_height, table);
     }
-    scale_ratio = fill_scale_table(info, frame_width, frame_height, table);
     return table;
 }
 

@@ -143,10 +143,15 @@ void fill_grey_map(const ImageInfo& info, bool halftone, uint8_t grey_map[256]) 
     }
 }
 
+double frame_scale_ratio(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height) {
+    double w = info.width, h = info.height, fw = frame_width, fh = frame_height;
+    return fh / h > fw / w ? w / fw : h / fh;
+}
+
 double fill_scale_table(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height,
                         uint16_t* table) {
-    double w = info.width, h = info.height, fw = frame_width, fh = frame_height;
-    double ratio = fh / h > fw / w ? w / fw : h / fh;
+    double ratio = frame_scale_ratio(info, frame_width, frame_height);
+    double h = info.height;
     double column = 0.0;
     for (uint32_t j = 0; j < frame_width; ++j) {
         table[j] = clamp_entry(column);

@@ -34,6 +34,9 @@ void shape_frame_line(const FrameShape& shape, const uint8_t* line, uint8_t* fra
 
 // The grey level of each palette entry; halftone: the printer's own halftoning.
 void fill_grey_map(const ImageInfo& info, bool halftone, uint8_t grey_map[256]);
+// Source pixels per frame pixel when fitting the image to the frame: the larger of w / FW and
+// h / FH.
+double frame_scale_ratio(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height);
 // Fills the frame_width + frame_height entries of a scale table; returns the scale ratio.
 double fill_scale_table(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height,
                         uint16_t* table);

@@ -130,7 +130,7 @@ bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<
     return true;
 }
 
-void pass_budget(Plan& plan, Picture& picture) {
+void pass_budget(Plan& plan, const Picture& picture) {
     plan.budget_passed[picture.index] = true;
     while (plan.budget_turn < plan.budget_passed.size() && plan.budget_passed[plan.budget_turn]) {
         ++plan.budget_turn;
@@ -253,7 +253,7 @@ void read_ahead_end() {
     {
         std::lock_guard<std::mutex> hold(plan.lock);
         plan.ending = true;
-        for (auto& p : plan.pictures) {
+        for (const auto& p : plan.pictures) {
             p->stop = true;
         }
         plan.work.notify_all();

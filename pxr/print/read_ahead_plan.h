@@ -111,7 +111,7 @@ struct Plan {
 
 // The memory budget (read_ahead.cpp); the lock is held.
 bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<std::mutex>& held);
-void pass_budget(Plan& plan, Picture& picture);
+void pass_budget(Plan& plan, const Picture& picture);
 void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes);
 // The main thread gives up a picture; its buffers go when no worker uses them any more.
 void drop_picture(Plan& plan, Picture& picture);

@@ -1,5 +1,6 @@
 // The file's turn: the picture decoded ahead goes into the line store as if it were decoded
 // now (see read_ahead.h), or the file is left to be decoded here.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -70,12 +71,12 @@ class BufferReplay {
 
   private:
     void give_back(uint32_t id) {
-        for (auto it = live_.begin(); it != live_.end(); ++it) {
-            if (it->first == id) {
-                far_free(it->second);
-                live_.erase(it);
-                return;
-            }
+        auto it =
+            std::find_if(live_.begin(), live_.end(),
+                         [&](const std::pair<uint32_t, uint8_t*>& b) { return b.first == id; });
+        if (it != live_.end()) {
+            far_free(it->second);
+            live_.erase(it);
         }
     }
     std::vector<std::pair<uint32_t, uint8_t*>> live_;

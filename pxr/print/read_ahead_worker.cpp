@@ -25,6 +25,8 @@ struct Job {
 
 thread_local Job* current_job = nullptr;
 
+constexpr uint32_t WAKE_EVERY_LINES = 16;
+
 // The decoder's buffers, told to the main thread through the picture's events.
 class Recorder : public BufferRecorder {
   public:
@@ -68,8 +70,10 @@ uint16_t shape_line(const uint8_t* line, uint16_t index) {
             p.written.bytes[r] = 1;
         }
     }
-    p.lines.fetch_add(1);
-    if (job.plan->watched.load() == &p) {
+    // The main thread, when it waits for this picture, is woken at the first line and then
+    // every few lines (it takes all the lines there are when it wakes).
+    uint32_t lines = p.lines.fetch_add(1) + 1;
+    if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && job.plan->watched.load() == &p) {
         std::lock_guard<std::mutex> hold(job.plan->lock);
         job.plan->progress.notify_all();
     }

@@ -186,6 +186,11 @@ TEST_F(SelectorTest, HandsTaggedFilesOverInListOrderWhateverTheCursor) {
         EXPECT_EQ(c.key, KEY_F1);
         EXPECT_EQ(c.count, 2);
     }
+    // The walk was announced with its files, in the same order, before the first of them.
+    ASSERT_EQ(walks.size(), 1u);
+    EXPECT_EQ(walks[0].names, (std::vector<std::string>{"A.GIF", "C.GIF"}));
+    EXPECT_EQ(walks[0].key, KEY_F1);
+    EXPECT_EQ(calls.at(walks[0].calls_before).name, "A.GIF");
 }
 
 TEST_F(SelectorTest, WithoutTagsHandsOverTheHighlightedRecordOnce) {
@@ -196,6 +201,7 @@ TEST_F(SelectorTest, WithoutTagsHandsOverTheHighlightedRecordOnce) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].name, "B.GIF");
     EXPECT_EQ(got[0].count, 0);
+    EXPECT_TRUE(walks.empty()) << "no walk over tagged files";
 }
 
 TEST_F(SelectorTest, EveryRedrawCallsTheActionWithKeyZero) {

@@ -49,6 +49,13 @@ struct ActionCall {
     uint16_t count;
 };
 
+// A walk announced to the walk notice: the names, the key, and how many calls came before.
+struct WalkCall {
+    std::vector<std::string> names;
+    uint16_t key;
+    size_t calls_before;
+};
+
 class SelectorTest : public ::testing::Test {
   protected:
     SelectorTest();
@@ -94,10 +101,12 @@ class SelectorTest : public ::testing::Test {
 
   public:
     static inline std::vector<ActionCall> calls;
+    static inline std::vector<WalkCall> walks;
     static inline std::deque<uint16_t> results;  // answers to calls with a non-zero key
 };
 
 uint16_t recording_action(const FileEntry& entry, uint16_t key, uint16_t count);
+void recording_notice(const FileEntry* entries, uint32_t count, uint16_t key);
 
 }  // namespace pxr
 
@@ -164,8 +173,17 @@ inline uint16_t recording_action(const FileEntry& entry, uint16_t key, uint16_t 
     return result;
 }
 
+inline void recording_notice(const FileEntry* entries, uint32_t count, uint16_t key) {
+    WalkCall walk{{}, key, SelectorTest::calls.size()};
+    for (uint32_t i = 0; i < count; ++i) {
+        walk.names.emplace_back(entries[i].file_name);
+    }
+    SelectorTest::walks.push_back(walk);
+}
+
 inline SelectorTest::SelectorTest() {
     calls.clear();
+    walks.clear();
     results.clear();
     // Blocks of an earlier test went with its arena.
     screen_driver = nullptr;
@@ -196,7 +214,7 @@ inline void SelectorTest::run(const std::vector<uint16_t>& keys, const char* pat
     script_length_ = keys.size();
     keyboard_.keys.push_back(KEY_ESC);
     keyboard_.keys.push_back('Y');
-    run_file_selector(patterns, recording_action);
+    run_file_selector(patterns, recording_action, recording_notice);
 }
 
 inline std::vector<uint16_t> SelectorTest::text_keys(const std::string& text) {
