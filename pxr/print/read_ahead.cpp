@@ -171,7 +171,7 @@ void drop_picture(Plan& plan, Picture& picture) {
 
 void count_waiting(Plan& plan) {
     uint32_t waiting = 0;
-    for (uint32_t i = plan.current + 1; i < plan.opened; ++i) {
+    for (size_t i = plan.current + 1; i < plan.pictures.size(); ++i) {
         const Picture& p = *plan.pictures[i];
         waiting += p.finished && !p.dropped ? 1 : 0;
     }
