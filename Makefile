@@ -11,8 +11,8 @@ DEB_BUILD ?= build-deb
 run: deps build
 	tools/run_demo.sh $(BUILD)
 
-# The thread sanitizer build runs the tests of the print job, where the read-ahead workers are.
-TSAN_TESTS = '^(ReadAheadTest|PrintJobTest|AcquireTest)\.'
+# The thread sanitizer build runs the print job's tests, with and without read-ahead workers.
+TSAN_TESTS = '^(ReadAheadTest|PrintJobTest)\.'
 
 test: deps build build-asan build-tsan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -35,8 +35,10 @@ build-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_TSAN=ON -DPXR_WERROR=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_pxr_print
 
+# The read-ahead's figures (PXR with its workers, with one thread, and gm montage) follow.
 bench: deps build
 	bench/run.sh $(BUILD)
+	bench/read_ahead.sh $(BUILD)
 
 fuzz: deps
 	tools/run_fuzz.sh

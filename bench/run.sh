@@ -258,13 +258,3 @@ awk '
     stage("emit PostScript rows", postscript)
     if (top != "") printf "Dominant stage: %s\n", top
   }' "$stage_log"
-
-# ---------------------------------------------------------------- read-ahead
-# PXR with its read-ahead against one thread and gm montage, on the photo set (bench/photos.sh)
-# or the folder of JPEG photographs named by PXR_BENCH_PHOTOS.
-echo
-if [ -x "$source_dir/bench/photos.sh" ] || [ -n "${PXR_BENCH_PHOTOS:-}" ]; then
-  "$source_dir/bench/read_ahead.sh" "$build"
-else
-  echo "Read-ahead: no photo set (bench/photos.sh, or PXR_BENCH_PHOTOS=folder of JPEGs)"
-fi
