@@ -31,6 +31,21 @@ image() {
   convert "$source" "$@" "$name"
 }
 
+# small_pictures N: the folder $E2E_WORK/pics (in $dir, made the current folder) with PXR, a
+# PXR.RES without the eject countdown and N small pictures: A.GIF, B.PNG, C.JPG, then copies of
+# A.GIF named P01.GIF, P02.GIF and so on.
+small_pictures() {
+  dir="$E2E_WORK/pics"
+  mkdir -p "$dir"
+  cp "$BUILD/PXR" "$BUILD/res/nodelay/PXR.RES" "$dir"/
+  cd "$dir"
+  image A.GIF rose:
+  image B.PNG logo: -resize 20%
+  image C.JPG wizard: -resize 20%
+  local i
+  for i in $(seq -w 1 $(($1 - 3))); do cp A.GIF "P$i.GIF"; done
+}
+
 # gs_pages FILE: the number of pages Ghostscript renders, each page as FILE-N.pgm (72 dpi).
 gs_pages() {
   local file="$1"

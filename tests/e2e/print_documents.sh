@@ -6,14 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
-dir="$E2E_WORK/pics"
-mkdir -p "$dir"
-cp "$BUILD/PXR" "$BUILD/res/nodelay/PXR.RES" "$dir"/  # no eject countdown
-cd "$dir"
-image A.GIF rose:
-image B.PNG logo: -resize 20%
-image C.JPG wizard: -resize 20%
-for i in $(seq -w 1 28); do cp A.GIF "P$i.GIF"; done  # 31 pictures: 15 + 15 + 1
+small_pictures 31  # three landscape pages: 15 + 15 + 1
 
 # print_all DONE ARGS...: PXR with LPT1 going to $OUT, every file tagged and printed with F1;
 # the run is over when the command DONE succeeds and the selector is back. (A run of small

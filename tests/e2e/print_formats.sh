@@ -31,11 +31,7 @@ e2e_wait_for '.ZOO\.AVI'
 e2e_keys F1
 # The run ends its page, then shows the job's summary box (a file was skipped) before the
 # selector comes back with its key legend.
-for _ in $(seq 300); do
-  grep -aq '^showpage' out.ps 2>/dev/null && break
-  sleep 0.2
-done
-grep -aq '^showpage' out.ps || e2e_fail "the page was never ended"
+e2e_wait_file '^showpage' out.ps 60
 e2e_wait_for 'All done|F1 to print' 60
 if e2e_screen | grep -q 'All done'; then
   e2e_screen | grep -q 'File format error while reading ZOO\.AVI' ||

@@ -6,14 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
-dir="$E2E_WORK/pics"
-mkdir -p "$dir"
-cp "$BUILD/PXR" "$BUILD/res/nodelay/PXR.RES" "$dir"/  # no eject countdown
-cd "$dir"
-image A.GIF rose:
-image B.PNG logo: -resize 20%
-image C.JPG wizard: -resize 20%
-for i in $(seq -w 1 13); do cp A.GIF "P$i.GIF"; done  # 16 pictures: one portrait page
+small_pictures 16  # one portrait page
 printf 'a4\n' >"$E2E_WORK/papersize"
 printf 'letter\n' >"$E2E_WORK/papersize.letter"
 

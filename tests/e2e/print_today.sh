@@ -32,11 +32,7 @@ e2e_keys a
 e2e_wait_for '.UP\.JPG'
 e2e_keys F1
 # The run ends its page, then the selector comes back (after a summary box, if any).
-for _ in $(seq 300); do
-  grep -aq '^showpage' out.ps 2>/dev/null && break
-  sleep 0.2
-done
-grep -aq '^showpage' out.ps || e2e_fail "the page was never ended"
+e2e_wait_file '^showpage' out.ps 60
 e2e_wait_for 'All done|F1 to print' 60
 if e2e_screen | grep -q 'All done'; then
   e2e_keys Enter

@@ -54,6 +54,16 @@ e2e_wait_for() {
   done
 }
 
+# e2e_wait_file REGEX FILE [SECONDS]: waits until a line of FILE matches REGEX (grep -E).
+e2e_wait_file() {
+  local pattern="$1" file="$2" limit="${3:-$E2E_TIMEOUT}" waited=0
+  while ! grep -aEq -- "$pattern" "$file" 2>/dev/null; do
+    sleep 0.2
+    waited=$((waited + 1))
+    [ "$waited" -lt $((limit * 5)) ] || e2e_fail "$file never held /$pattern/"
+  done
+}
+
 # e2e_wait_exit [SECONDS]: waits for the program to end and prints its exit status.
 e2e_wait_exit() {
   local limit="${1:-$E2E_TIMEOUT}" waited=0
