@@ -69,9 +69,18 @@ class HostPrinterTest : public ::testing::Test {
         return printer.status(0);
     }
 
+    // Sends text as the port code does: each byte once the port is not busy (a command that
+    // reads slowly on a loaded machine keeps it busy for a while), never to a failed port.
     static void send(Printer& printer, uint16_t port, const std::string& text) {
+        auto deadline = Clock::now() + std::chrono::seconds(10);
         for (char c : text) {
-            ASSERT_NE(printer.status(port) & PRINTER_NOT_BUSY, 0);
+            uint8_t status = printer.status(port);
+            while ((status & PRINTER_NOT_BUSY) == 0 && (status & PRINTER_IO_ERROR) == 0 &&
+                   Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                status = printer.status(port);
+            }
+            ASSERT_NE(status & PRINTER_NOT_BUSY, 0) << "the port stayed busy or failed";
             printer.put(port, static_cast<uint8_t>(c));
         }
     }
