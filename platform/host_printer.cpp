@@ -33,13 +33,18 @@ constexpr uint8_t STATUS_SELECTED = 0x10;
 
 using Clock = std::chrono::steady_clock;
 
+// The folder a path names its file in: "." for a bare name, "/" for a file at the root.
+std::string parent_folder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 // A path in /dev names a device: it is opened when it exists and never created.
 bool may_create(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string parent = slash == std::string::npos ? "." : path.substr(0, slash);
-    if (parent.empty()) {
-        parent = "/";
-    }
+    std::string parent = parent_folder(path);
     char* resolved = realpath(parent.c_str(), nullptr);
     if (resolved == nullptr) {
         return true;  // the open fails on the missing folder and says so
