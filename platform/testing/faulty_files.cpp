@@ -109,8 +109,9 @@ bool FaultyFiles::same_file(const char* path, const char* other_path) {
 
 bool FaultyFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                              uint32_t* search_id) {
-    return !fails_now(FileOperation::find) &&
-           inner_.find_first(pattern, attributes, out, search_id);
+    bool search_fails = fails_now(FileOperation::search);
+    bool find_fails = fails_now(FileOperation::find);
+    return !search_fails && !find_fails && inner_.find_first(pattern, attributes, out, search_id);
 }
 
 bool FaultyFiles::find_next(uint32_t search_id, DosFindResult* out) {

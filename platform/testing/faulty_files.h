@@ -20,7 +20,8 @@ enum class FileOperation {
     remove,
     rename,
     replace,
-    find,
+    find,    // find_first and find_next
+    search,  // find_first alone: one reading of a directory
 };
 
 class FaultyFiles : public DosFiles {

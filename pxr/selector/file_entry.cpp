@@ -4,48 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos_names.h"
 #include "platform/platform.h"
 
 namespace pxr {
 
 namespace {
 
-// DOS search attribute for each kind: 0 asks for ordinary files only, 16 adds directories.
-uint8_t search_attribute(int kind) {
-    return kind == 16 ? ATTR_DIRECTORY : 0;
-}
+// The attributes that keep an entry out of a search for ordinary files.
+constexpr uint8_t NOT_ORDINARY = ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY;
 
 bool is_dot(const char* name) {
     return name[0] == '.' && name[1] == '\0';
 }
 
-// Kind 0 takes every match; kind 16 only directories other than ".".
-bool match_wanted(const DosFindResult& match, int kind) {
-    if (kind != 16) {
-        return true;
-    }
-    return (match.attributes & ATTR_DIRECTORY) != 0 && !is_dot(match.file_name);
-}
-
-// Calls visit for every wanted match of the pattern; stops early when visit returns false.
-template <typename Visit>
-void for_each_match(const char* pattern, int kind, Visit visit) {
-    DosFiles* files = platform().files;
-    if (files == nullptr) {
-        return;
-    }
-    DosFindResult match;
-    uint32_t search_id = 0;
-    if (!files->find_first(pattern, search_attribute(kind), &match, &search_id)) {
-        return;
-    }
-    do {
-        match.file_name[sizeof match.file_name - 1] = '\0';
-        if (match_wanted(match, kind) && !visit(match)) {
-            break;
-        }
-    } while (files->find_next(search_id, &match));
-    files->find_close(search_id);
+// Kind 0 takes ordinary files only; kind 16 directories other than ".". The directory is read
+// asking for directories too, which leaves out hidden and system entries of either kind.
+bool match_wanted(const DosFindResult& match, const char* pattern, int kind) {
+    bool wanted = kind == 16 ? (match.attributes & ATTR_DIRECTORY) != 0 && !is_dot(match.file_name)
+                             : (match.attributes & NOT_ORDINARY) == 0;
+    return wanted && dos_wildcard_match(pattern, match.file_name);
 }
 
 void fill_entry(FileEntry& entry, const DosFindResult& match) {
@@ -65,31 +43,42 @@ bool name_before(const FileEntry& a, const FileEntry& b) {
 
 }  // namespace
 
-uint32_t count_matches(const char* pattern, int kind) {
+void DirectoryScan::read() {
+    found_.clear();
+    DosFiles* files = platform().files;
+    if (files == nullptr) {
+        return;
+    }
+    DosFindResult match;
+    uint32_t search_id = 0;
+    if (!files->find_first("*.*", ATTR_DIRECTORY, &match, &search_id)) {
+        return;
+    }
+    do {
+        match.file_name[sizeof match.file_name - 1] = '\0';
+        found_.push_back(match);
+    } while (files->find_next(search_id, &match));
+    files->find_close(search_id);
+}
+
+uint32_t DirectoryScan::count(const char* pattern, int kind) const {
     uint32_t count = 0;
-    for_each_match(pattern, kind, [&count](const DosFindResult&) {
-        ++count;
-        return count != UINT32_MAX;
-    });
+    for (const DosFindResult& match : found_) {
+        count += match_wanted(match, pattern, kind) ? 1 : 0;
+    }
     return count;
 }
 
-FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind) {
-    for_each_match(pattern, kind, [&destination](const DosFindResult& match) {
-        fill_entry(*destination++, match);
-        return true;
-    });
-    return destination;
-}
-
-FileEntry* collect_matches(FileEntry* destination, FileEntry* end, const char* pattern, int kind) {
-    if (destination >= end) {
-        return destination;
+FileEntry* DirectoryScan::collect(FileEntry* destination, FileEntry* end, const char* pattern,
+                                  int kind) const {
+    for (const DosFindResult& match : found_) {
+        if (destination >= end) {
+            break;
+        }
+        if (match_wanted(match, pattern, kind)) {
+            fill_entry(*destination++, match);
+        }
     }
-    for_each_match(pattern, kind, [&destination, end](const DosFindResult& match) {
-        fill_entry(*destination++, match);
-        return destination < end;
-    });
     return destination;
 }
 

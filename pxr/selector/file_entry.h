@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace pxr {
 
 constexpr uint8_t TAG_MARK = 0xF0;
@@ -35,13 +37,24 @@ using FileAction = uint16_t (*)(const FileEntry& entry, uint16_t key, uint16_t c
 // Told of the tagged files, in order, before they are handed to file_action with the key.
 using WalkNotice = void (*)(const FileEntry* entries, uint32_t count, uint16_t key);
 
-// Directory search of the current directory. Kind 0: ordinary files; kind 16: directories
-// (and ".."), never ".".
-uint32_t count_matches(const char* pattern, int kind);
-FileEntry* collect_matches(FileEntry* destination, const char* pattern, int kind);
-// As collect_matches, but writes no record at or beyond end (the directory may have grown
-// since it was counted).
-FileEntry* collect_matches(FileEntry* destination, FileEntry* end, const char* pattern, int kind);
+// One reading of the current directory for a listing: every entry a listing can show (files
+// and directories, not hidden or system ones) in the order the file layer found them. The
+// matches of each of the listing's patterns are counted and collected from it, so that one
+// listing reads the directory once, however many patterns it has. Kind 0 asks for ordinary
+// files; kind 16 for directories (and ".."), never ".".
+class DirectoryScan {
+  public:
+    // Reads the current directory; nothing is found when it cannot be read.
+    void read();
+    uint32_t count(const char* pattern, int kind) const;
+    // Writes the records of the matches from destination on, none at or beyond end; returns
+    // the record after the last one written.
+    FileEntry* collect(FileEntry* destination, FileEntry* end, const char* pattern, int kind) const;
+
+  private:
+    std::vector<DosFindResult> found_;
+};
+
 // The items of a pattern list ("*.GIF;*.PCX;" gives "*.GIF" and "*.PCX").
 std::vector<std::string> split_patterns(const char* pattern_list);
 // Sorts records by file_name, bytes compared unsigned.

@@ -23,20 +23,21 @@ namespace {
 // Directories are searched with "*.", so a directory with an extension is not listed.
 constexpr const char* DIRECTORY_PATTERN = "*.";
 
-uint32_t count_all(const std::vector<std::string>& patterns) {
-    uint32_t count = count_matches(DIRECTORY_PATTERN, 16);
+uint32_t count_all(const DirectoryScan& scan, const std::vector<std::string>& patterns) {
+    uint32_t count = scan.count(DIRECTORY_PATTERN, 16);
     for (const std::string& item : patterns) {
-        count += count_matches(item.c_str(), 0);
+        count += scan.count(item.c_str(), 0);
     }
     return count;
 }
 
 // Directories first, then the files of each pattern in turn; returns the number written.
-uint32_t collect_all(FileEntry* list, uint32_t capacity, const std::vector<std::string>& patterns) {
+uint32_t collect_all(const DirectoryScan& scan, FileEntry* list, uint32_t capacity,
+                     const std::vector<std::string>& patterns) {
     FileEntry* end = list + capacity;
-    FileEntry* next = collect_matches(list, end, DIRECTORY_PATTERN, 16);
+    FileEntry* next = scan.collect(list, end, DIRECTORY_PATTERN, 16);
     for (const std::string& item : patterns) {
-        next = collect_matches(next, end, item.c_str(), 0);
+        next = scan.collect(next, end, item.c_str(), 0);
     }
     return static_cast<uint32_t>(next - list);
 }
@@ -77,7 +78,9 @@ void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
     s.redraw = true;
     s.page = 0;
     s.cursor = 0;
-    uint32_t counted = count_all(patterns);
+    DirectoryScan scan;
+    scan.read();
+    uint32_t counted = count_all(scan, patterns);
     unload_format_modules();
     if (counted == 0) {
         no_files_dialogue(s);
@@ -89,7 +92,7 @@ void scan_and_run(SelectorState& s, const std::vector<std::string>& patterns) {
         return;
     }
     s.list = list.records;
-    s.count = collect_all(list.records, list.capacity, patterns);
+    s.count = collect_all(scan, list.records, list.capacity, patterns);
     if (s.count == 0) {
         free_file_list(&list);
         s.list = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modules/module_image.h"
+#include "platform/dos_names.h"
 #include "platform/real_memory.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/unprivileged.h"
@@ -369,6 +370,26 @@ TEST_F(SelectorTest, EnterChangesIntoADirectoryAndBack) {
     EXPECT_EQ(key_calls()[0].name, "A.GIF");
 }
 
+// A listing reads its folder once, however many patterns the list has: going into a
+// sub-directory and back up makes three listings, and three readings.
+TEST_F(SelectorTest, EachListingReadsItsFolderOnce) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("B.PCX", "b");
+    tp_.write_host_file("SUB/INSIDE.TIF", "i");
+    FaultyFiles counting(*tp_.files);
+    Platform p = platform();
+    p.files = &counting;
+    set_platform(p);
+    run({KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F4},
+        "*.GIF;*.PCX;*.BMP;*.TIF;*.PNG;*.JPG");
+    p.files = tp_.files.get();
+    set_platform(p);
+    EXPECT_EQ(highlighted(shot(2)), "SUB");
+    EXPECT_TRUE(shows(shot(3), "INSIDE.TIF"));
+    EXPECT_TRUE(shows(shot(5), "B.PCX"));
+    EXPECT_EQ(counting.calls(FileOperation::search), 3u);
+}
+
 TEST_F(SelectorTest, KeyFilterTranslatesKeysBeforeTheyAreActedOn) {
     tp_.write_host_file("A.GIF", "a");
     std::vector<uint8_t> image = build_module_image("CFLT", 1);
@@ -423,41 +444,50 @@ TEST_F(SelectorTest, ListThatCannotBeAllocatedEndsTheProgram) {
     }
 }
 
-// A folder of `count` pictures that exists only in searches for "*.GIF", named F0000000.GIF
-// and on, found from the highest name down; everything else goes to the real file layer.
+// A folder of `count` pictures more than the real one holds, named F0000000.GIF and on and
+// found from the highest name down after the real folder's entries, in every search whose
+// pattern takes such a name; everything else goes to the real file layer.
 class ManyPictures : public FaultyFiles {
   public:
     ManyPictures(DosFiles& inner, uint32_t count) : FaultyFiles(inner), count_(count) {}
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override {
-        if (std::strcmp(pattern, "*.GIF") != 0) {
-            return FaultyFiles::find_first(pattern, attributes, out, search_id);
-        }
+        pictures_wanted_ = dos_wildcard_match(pattern, "F0000000.GIF");
         next_ = 0;
         *search_id = SEARCH_ID;
-        return find_next(SEARCH_ID, out);
+        in_folder_ = FaultyFiles::find_first(pattern, attributes, out, &folder_search_);
+        return in_folder_ || next_picture(out);
     }
     bool find_next(uint32_t search_id, DosFindResult* out) override {
         if (search_id != SEARCH_ID) {
             return FaultyFiles::find_next(search_id, out);
         }
-        if (next_ >= count_) {
+        if (in_folder_ && FaultyFiles::find_next(folder_search_, out)) {
+            return true;
+        }
+        in_folder_ = false;
+        return next_picture(out);
+    }
+    void find_close(uint32_t search_id) override {
+        FaultyFiles::find_close(search_id == SEARCH_ID ? folder_search_ : search_id);
+    }
+
+  private:
+    bool next_picture(DosFindResult* out) {
+        if (!pictures_wanted_ || next_ >= count_) {
             return false;
         }
         *out = DosFindResult{};
         std::snprintf(out->file_name, sizeof out->file_name, "F%07u.GIF", count_ - 1 - next_++);
         return true;
     }
-    void find_close(uint32_t search_id) override {
-        if (search_id != SEARCH_ID) {
-            FaultyFiles::find_close(search_id);
-        }
-    }
 
-  private:
     static constexpr uint32_t SEARCH_ID = 0xFEEDF00D;
     uint32_t count_;
     uint32_t next_ = 0;
+    bool pictures_wanted_ = false;
+    bool in_folder_ = false;
+    uint32_t folder_search_ = 0;
 };
 
 class HugeFolderTest : public SelectorTest {

@@ -42,15 +42,15 @@ uint16_t ask_in_box(int entry, char drive_letter) {
 }
 
 // Prints every image of the current directory of this disk; returns the last status.
-uint16_t print_disk(const std::vector<std::string>& items, uint32_t count,
-                    uint16_t* images_so_far) {
+uint16_t print_disk(const DirectoryScan& scan, const std::vector<std::string>& items,
+                    uint32_t count, uint16_t* images_so_far) {
     FileList list;
     if (!allocate_file_list(count, &list)) {
         return ACTION_OK;
     }
     FileEntry* end = list.records;
     for (const std::string& item : items) {
-        end = collect_matches(end, list.records + list.capacity, item.c_str(), 0);
+        end = scan.collect(end, list.records + list.capacity, item.c_str(), 0);
     }
     auto found = static_cast<uint32_t>(end - list.records);
     sort_entries(list.records, found);
@@ -95,14 +95,16 @@ uint16_t floppy_mode() {
             break;
         }
         draw_message_box(38);
+        DirectoryScan scan;
+        scan.read();
         uint32_t count = 0;
         for (const std::string& item : items) {
-            count += count_matches(item.c_str(), 0);
+            count += scan.count(item.c_str(), 0);
         }
         if (count == 0) {
             key = ask_in_box(51, drive_letter);
         } else {
-            status = print_disk(items, count, &images_so_far);
+            status = print_disk(scan, items, count, &images_so_far);
         }
     } while (key != KEY_ESC && status == ACTION_OK);
     return status;
