@@ -59,6 +59,14 @@ const char* listed_value(const char* const* values, size_t count, uint16_t index
     return index < count ? values[index] : "";
 }
 
+// A value as its field shows it: after one blank. (Built by appending: GCC 12 at -O3 takes
+// a literal put before a temporary string for an overlapping copy.)
+std::string after_blank(const std::string& value) {
+    std::string text(1, ' ');
+    text.append(value);
+    return text;
+}
+
 std::string word_value(int page, uint16_t value) {
     switch (page) {
         case 1:
@@ -73,7 +81,7 @@ std::string word_value(int page, uint16_t value) {
             return value == 0 ? " PORTRAIT " : value == 1 ? " LANDSCAPE" : "";
         case PAGE_MEMORY_OVERHEAD:
         case PAGE_EJECT_DELAY:
-            return " " + std::to_string(value);
+            return after_blank(std::to_string(value));
         default:
             return value == 1   ? installer_text(SLOT_YES)
                    : value == 0 ? installer_text(SLOT_NO)
@@ -165,7 +173,7 @@ std::string page_value(int page, const uint8_t* block) {
         return colours_value(block);
     }
     if (page == PAGE_PATH) {
-        return " " + stored_path(block);
+        return after_blank(stored_path(block));
     }
     return word_value(page, get_word(block, WORD_FIELD[page]));
 }
