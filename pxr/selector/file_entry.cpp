@@ -62,14 +62,13 @@ void DirectoryScan::read() {
 }
 
 uint32_t DirectoryScan::count(const char* pattern, int kind) const {
-    uint32_t count = 0;
-    for (const DosFindResult& match : found_) {
-        count += match_wanted(match, pattern, kind) ? 1 : 0;
-    }
-    return count;
+    return static_cast<uint32_t>(
+        std::count_if(found_.begin(), found_.end(), [pattern, kind](const DosFindResult& match) {
+            return match_wanted(match, pattern, kind);
+        }));
 }
 
-FileEntry* DirectoryScan::collect(FileEntry* destination, FileEntry* end, const char* pattern,
+FileEntry* DirectoryScan::collect(FileEntry* destination, const FileEntry* end, const char* pattern,
                                   int kind) const {
     for (const DosFindResult& match : found_) {
         if (destination >= end) {

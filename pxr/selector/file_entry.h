@@ -49,7 +49,8 @@ class DirectoryScan {
     uint32_t count(const char* pattern, int kind) const;
     // Writes the records of the matches from destination on, none at or beyond end; returns
     // the record after the last one written.
-    FileEntry* collect(FileEntry* destination, FileEntry* end, const char* pattern, int kind) const;
+    FileEntry* collect(FileEntry* destination, const FileEntry* end, const char* pattern,
+                       int kind) const;
 
   private:
     std::vector<DosFindResult> found_;
