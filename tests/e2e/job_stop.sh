@@ -64,8 +64,11 @@ renders() {
 # append_run FILE: a later run of two pictures appended to FILE.
 append_run() {
   run_pxr "$1" /VIR /FIT /HFT
+  # Counted before the keys: the two pictures may be printed before a count after them.
+  local before
+  before=$(count 'JPG - ' "$1")
   e2e_keys t t t F1  # the cursor starts on ".."
-  wait_count 'JPG - ' "$1" "$(($(count 'JPG - ' "$1") + 2))" 30
+  wait_count 'JPG - ' "$1" "$((before + 2))" 30
   leave_pxr
 }
 
