@@ -12,6 +12,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstring>
@@ -43,6 +44,8 @@ struct JpegReader {
     bool cmyk;
     bool stopped;  // the decode was asked to stop (decode_context.h)
     uint16_t orientation;
+    const uint8_t* exif;  // the first EXIF block (in libjpeg's pool), or null
+    uint32_t exif_size;
     JOCTET buffer[INPUT_BUFFER_BYTES];
 };
 
@@ -109,18 +112,64 @@ long memory_limit() {
     return static_cast<long>(available > MOST ? MOST : available);  // 0: no limit
 }
 
-// The orientation of the first EXIF block among the saved APP1 markers.
-uint16_t orientation_of(const jpeg_decompress_struct& cinfo) {
-    if (!exif_orientation_wanted()) {
-        return ORIENTATION_UPRIGHT;
+// The source's next byte. It never suspends: past the end of the file it holds an end marker.
+uint8_t next_byte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0) {
+        src->fill_input_buffer(cinfo);
     }
-    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next) {
-        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 &&
-            std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-            return exif_orientation(m->data, m->data_length);
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
+// Copies the source's next count bytes to out.
+void copy_bytes(j_decompress_ptr cinfo, uint8_t* out, uint32_t count) {
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > 0) {
+        if (src->bytes_in_buffer == 0) {
+            src->fill_input_buffer(cinfo);
         }
+        uint32_t piece = static_cast<uint32_t>(std::min<size_t>(count, src->bytes_in_buffer));
+        std::memcpy(out, src->next_input_byte, piece);
+        src->next_input_byte += piece;
+        src->bytes_in_buffer -= piece;
+        out += piece;
+        count -= piece;
     }
-    return ORIENTATION_UPRIGHT;
+}
+
+// An APP1 marker: the first EXIF block is kept for its orientation; every other APP1 marker
+// (XMP packets fill whole series of them, megabytes in some photographs) is passed over
+// unread. A length below 2 is a bogus length word and holds nothing, as libjpeg takes it.
+boolean read_app1(j_decompress_ptr cinfo) {
+    JpegReader& r = reader_of(reinterpret_cast<j_common_ptr>(cinfo));
+    uint32_t length = static_cast<uint32_t>(next_byte(cinfo)) << 8;
+    length |= next_byte(cinfo);
+    if (length <= 2) {
+        return TRUE;
+    }
+    length -= 2;
+    constexpr uint32_t EXIF_HEAD = 6;
+    uint8_t head[EXIF_HEAD];
+    uint32_t got = std::min(length, EXIF_HEAD);
+    copy_bytes(cinfo, head, got);
+    if (r.exif != nullptr || got < EXIF_HEAD || std::memcmp(head, "Exif\0\0", EXIF_HEAD) != 0) {
+        if (length > got) {
+            cinfo->src->skip_input_data(cinfo, static_cast<long>(length - got));
+        }
+        return TRUE;
+    }
+    auto* block = static_cast<uint8_t*>(
+        cinfo->mem->alloc_large(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, length));
+    std::memcpy(block, head, EXIF_HEAD);
+    copy_bytes(cinfo, block + EXIF_HEAD, length - EXIF_HEAD);
+    r.exif = block;
+    r.exif_size = length;
+    return TRUE;
+}
+
+uint16_t orientation_of(const JpegReader& r) {
+    return r.exif != nullptr ? exif_orientation(r.exif, r.exif_size) : ORIENTATION_UPRIGHT;
 }
 
 int read_header(JpegReader& r, ImageInfo* info) {
@@ -133,7 +182,9 @@ int read_header(JpegReader& r, ImageInfo* info) {
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
     r.cinfo.mem->max_memory_to_use = memory_limit();
-    jpeg_save_markers(&r.cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (exif_orientation_wanted()) {
+        jpeg_set_marker_processor(&r.cinfo, JPEG_APP0 + 1, read_app1);
+    }
     r.manager = {
         nullptr,    0, init_source, fill_input_buffer, skip_input_data, jpeg_resync_to_restart,
         term_source};
@@ -147,7 +198,7 @@ int read_header(JpegReader& r, ImageInfo* info) {
     J_COLOR_SPACE space = r.cinfo.jpeg_color_space;
     r.cmyk = space == JCS_CMYK || space == JCS_YCCK;
     r.cinfo.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : r.cmyk ? JCS_CMYK : JCS_RGB;
-    r.orientation = orientation_of(r.cinfo);
+    r.orientation = orientation_of(r);
     bool swap = orientation_swaps_sides(r.orientation);
     uint32_t width = swap ? r.cinfo.image_height : r.cinfo.image_width;
     uint32_t height = swap ? r.cinfo.image_width : r.cinfo.image_height;

@@ -114,6 +114,75 @@ TEST_F(JpegOrientationTest, DamagedExifBlocksLeaveThePictureAsStored) {
     EXPECT_EQ(d.info.width, 192);
 }
 
+// An APP1 marker holding payload.
+std::vector<uint8_t> app1_marker(const std::vector<uint8_t>& payload) {
+    size_t length = payload.size() + 2;
+    std::vector<uint8_t> marker = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
+                                   static_cast<uint8_t>(length & 0xFF)};
+    marker.insert(marker.end(), payload.begin(), payload.end());
+    return marker;
+}
+
+// An XMP packet's APP1 payload of about size bytes.
+std::vector<uint8_t> xmp_payload(size_t size) {
+    std::string head = "http://ns.adobe.com/xap/1.0/";
+    std::vector<uint8_t> payload(head.begin(), head.end());
+    payload.push_back(0);
+    payload.resize(size, ' ');
+    return payload;
+}
+
+// An EXIF payload whose IFD 0 holds the orientation alone.
+std::vector<uint8_t> exif_payload(uint8_t orientation) {
+    return {'E',  'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0,           8, 0, 0, 0, 1, 0, 0x12,
+            0x01, 3,   0,   0,   0, 1, 0,   0,   0,    orientation, 0, 0, 0, 0, 0, 0, 0};
+}
+
+TEST_F(JpegOrientationTest, TheFirstExifBlockAmongOtherApp1MarkersHolds) {
+    // The picture stored for orientation 6 (128 x 192, tagged 6 in its own EXIF block), with
+    // APP1 markers put in front of its own: long XMP series that cross the reader's buffers,
+    // a marker too short to be EXIF, a second EXIF block.
+    std::string name = make_variant(6);
+    ASSERT_FALSE(name.empty());
+    std::vector<uint8_t> stored = read_bytes(tp_.host_path(name));
+    std::vector<uint8_t> xmp;
+    for (size_t size : {30001u, 65000u, 4095u}) {
+        std::vector<uint8_t> m = app1_marker(xmp_payload(size));
+        xmp.insert(xmp.end(), m.begin(), m.end());
+    }
+    std::vector<uint8_t> short_app1 = app1_marker({'E', 'x'});
+    std::vector<uint8_t> upright_exif = app1_marker(exif_payload(1));
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> in_front;
+        int width;  // 192: the file's own orientation holds; 128: the inserted upright one
+    };
+    const Case cases[] = {
+        {"XmpSeriesFirst", {xmp}, 192},
+        {"ShortMarkerFirst", {short_app1}, 192},
+        {"UprightExifBeforeTheFilesOwn", {xmp, short_app1, upright_exif, xmp}, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(stored.begin(), stored.begin() + 2);
+        for (const std::vector<uint8_t>& m : c.in_front) {
+            bytes.insert(bytes.end(), m.begin(), m.end());
+        }
+        bytes.insert(bytes.end(), stored.begin() + 2, stored.end());
+        write_bytes(tp_.host_path("MARKERS.JPG"), bytes);
+        Decoded d = decode_with("JPEG", "MARKERS.JPG");
+        ASSERT_EQ(d.read_result, RESULT_OK);
+        EXPECT_EQ(d.info.width, c.width);
+        if (c.width == 128) {
+            EXPECT_EQ(largest_difference(decoded_rgb(d), reference_rgb(tp_.host_path(name))), 0);
+        } else {
+            EXPECT_EQ(
+                largest_difference(decoded_rgb(d), upright_reference(tp_.host_path("MARKERS.JPG"))),
+                0);
+        }
+    }
+}
+
 struct TiffForm {
     const char* name;
     const char* make;  // ImageMagick options
