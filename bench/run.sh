@@ -238,19 +238,21 @@ decode_floor() {  # decode_floor DIR OUT: the decode alone; OUT gets its report
 # id;table;layout;label;how (how: a function, called with DIR OUT and its arguments).
 ROWS=(
   "pxr-grey;grey;pxr;PXR /PSC /POR /FIT /HFT;run_pxr /PSC /POR /FIT /HFT"
+  "floor;grey;-;decode floor (libjpeg-turbo);decode_floor"
   "im-hint;grey;grid;montage -define jpeg:size=576x720;im_grey hint all"
   "im-hint-1;grey;grid;  the same, 1 thread;im_grey hint one"
   "im;grey;grid;montage, no size hint;im_grey none all"
   "im-1;grey;grid;  the same, 1 thread;im_grey none one"
   "gm;grey;fitted;gm montage;gm_grey all"
   "gm-1;grey;fitted;  the same, 1 thread;gm_grey one"
-  "floor;grey;-;decode floor (libjpeg-turbo);decode_floor"
   "pxr-ps1;ps1;pxr;PXR /PSC /POR /FIT /DIF;run_pxr /PSC /POR /FIT /DIF"
+  "floor-ps1;ps1;-;decode floor (libjpeg-turbo);decode_floor"
   "im-ps1;ps1;grid;montage (hint) | convert -dither FloydSteinberg -monochrome;im_mono all PS"
   "im-ps1-1;ps1;grid;  the same, 1 thread;im_mono one PS"
   "gm-ps1;ps1;fitted;gm montage | gm convert -monochrome;gm_mono all PS"
   "gm-ps1-1;ps1;fitted;  the same, 1 thread;gm_mono one PS"
   "pxr-pcl;pcl;pxr;PXR /HLJ /POR /FIT /DIF (1-bit);run_pxr /HLJ /POR /FIT /DIF"
+  "floor-pcl;pcl;-;decode floor (libjpeg-turbo);decode_floor"
   "im-pcl1;pcl;grid;montage (hint) | convert -dither FloydSteinberg -monochrome, 1-bit;im_mono all PCL"
   "im-pcl1-1;pcl;grid;  the same, 1 thread;im_mono one PCL"
   "gm-pcl1;pcl;fitted;gm montage | gm convert -monochrome, 1-bit;gm_mono all PCL"
@@ -392,11 +394,18 @@ for table in $tables; do
   print_table "$table" "$set_count"
 done
 echo
-floor_cpu=$(figure floor "$set_count" 4)
+# PXR's CPU over the decode floor measured beside it, run by run, in the same table.
 for r in "${ROWS[@]}"; do
+  [ "$(field "$r" 3)" = pxr ] || continue
   id="$(field "$r" 1)"
-  [ "$(field "$r" 3)" = pxr ] && [ -n "$floor_cpu" ] && [ -n "$(figure "$id" "$set_count" 4)" ] || continue
-  awk -v c="$(figure "$id" "$set_count" 4)" -v f="$floor_cpu" -v t="$(field "$r" 4)" \
+  floor_id=""
+  for f in "${ROWS[@]}"; do
+    [ "$(field "$f" 2)" = "$(field "$r" 2)" ] && [ "$(field "$f" 3)" = - ] && floor_id="$(field "$f" 1)"
+  done
+  c="$(figure "$id" "$set_count" 4)"
+  floor_cpu="$(figure "$floor_id" "$set_count" 4)"
+  [ -n "$c" ] && [ -n "$floor_cpu" ] || continue
+  awk -v c="$c" -v f="$floor_cpu" -v t="$(field "$r" 4)" \
     'BEGIN { printf "cpu over decode floor: %.2f (%s)\n", c / f, t }'
 done
 
