@@ -394,7 +394,16 @@ for table in $tables; do
   print_table "$table" "$set_count"
 done
 echo
-# PXR's CPU over the decode floor measured beside it, run by run, in the same table.
+# PXR's CPU over the decode floor measured right after it in the same table: the median of
+# the runs' ratios (each pair ran under the same load; the load of a shared machine drifts
+# more between runs than between two neighbours).
+ratio_median() {  # ratio_median ID FLOOR_ID N
+  awk -v a="$1" -v b="$2" -v n="$3" '
+    $2 == n && $1 == a { x[++i] = $4 }
+    $2 == n && $1 == b { y[++j] = $4 }
+    END { for (k = 1; k <= i && k <= j; ++k) if (y[k] > 0) print x[k] / y[k] }' "$work/figures" |
+    median
+}
 for r in "${ROWS[@]}"; do
   [ "$(field "$r" 3)" = pxr ] || continue
   id="$(field "$r" 1)"
@@ -402,11 +411,10 @@ for r in "${ROWS[@]}"; do
   for f in "${ROWS[@]}"; do
     [ "$(field "$f" 2)" = "$(field "$r" 2)" ] && [ "$(field "$f" 3)" = - ] && floor_id="$(field "$f" 1)"
   done
-  c="$(figure "$id" "$set_count" 4)"
-  floor_cpu="$(figure "$floor_id" "$set_count" 4)"
-  [ -n "$c" ] && [ -n "$floor_cpu" ] || continue
-  awk -v c="$c" -v f="$floor_cpu" -v t="$(field "$r" 4)" \
-    'BEGIN { printf "cpu over decode floor: %.2f (%s)\n", c / f, t }'
+  ratio="$(ratio_median "$id" "$floor_id" "$set_count")"
+  [ -n "$ratio" ] || continue
+  awk -v q="$ratio" -v t="$(field "$r" 4)" \
+    'BEGIN { printf "cpu over decode floor: %.2f (%s)\n", q, t }'
 done
 
 # ---------------------------------------------------------------- the scaling table
