@@ -3,6 +3,7 @@
 // makes: 32-bit BMPs with the 40-byte header whose fourth byte is alpha, TGA grey with alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -128,10 +129,16 @@ TEST(Bmp32, FourthByteIsAlphaUnlessAllAreZero) {
 // of the same pixels as a 32-bit true-colour TGA (grey in all three channels).
 std::vector<uint8_t> tga(uint8_t type, uint8_t depth, uint8_t descriptor, uint16_t w, uint16_t h,
                          const std::vector<uint8_t>& pixels) {
-    std::vector<uint8_t> f = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    f.insert(f.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
-                       static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8), depth, descriptor});
-    f.insert(f.end(), pixels.begin(), pixels.end());
+    constexpr size_t HEADER_BYTES = 18;
+    std::vector<uint8_t> f(HEADER_BYTES + pixels.size(), 0);
+    f[2] = type;
+    f[12] = static_cast<uint8_t>(w);
+    f[13] = static_cast<uint8_t>(w >> 8);
+    f[14] = static_cast<uint8_t>(h);
+    f[15] = static_cast<uint8_t>(h >> 8);
+    f[16] = depth;
+    f[17] = descriptor;
+    std::copy(pixels.begin(), pixels.end(), f.begin() + HEADER_BYTES);
     return f;
 }
 

@@ -304,7 +304,9 @@ TEST_F(ResboxTest, OperationsOnManyResourcesReadTheFilesOnce) {
     constexpr uint32_t COUNT = 100;
     std::vector<Resource> texts;
     for (uint32_t n = 0; n < COUNT; ++n) {
-        texts.push_back({"TEXT", n, "t" + std::to_string(n)});
+        std::string data(1, 't');
+        data += std::to_string(n);
+        texts.push_back({"TEXT", n, data});
     }
     make_file("MAIN.RES", "main", texts);
     make_file("PIECE.RES", "piece", texts);
