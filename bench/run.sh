@@ -5,7 +5,9 @@
 # GraphicsMagick gm montage, each also on one thread), every output compared with its own
 # kind: grey PostScript with grey PostScript, 1-bit error diffusion with 1-bit error diffusion,
 # PCL with PCL. Every output is checked for its pages and pictures before its time counts.
-# The decode floor is the same files decoded in-process by libjpeg-turbo (bench/decode_floor).
+# PXR runs as a user starts it (its read-ahead on as many threads as processors) and with
+# PXR_THREADS=1, which decodes each picture in its turn as the decode floor does: the same files
+# decoded in-process by libjpeg-turbo (bench/decode_floor), measured right after it.
 #
 #   bench/run.sh [BUILD]
 #
@@ -238,6 +240,7 @@ decode_floor() {  # decode_floor DIR OUT: the decode alone; OUT gets its report
 # id;table;layout;label;how (how: a function, called with DIR OUT and its arguments).
 ROWS=(
   "pxr-grey;grey;pxr;PXR /PSC /POR /FIT /HFT;run_pxr /PSC /POR /FIT /HFT"
+  "pxr-grey-1;grey;pxr;PXR /PSC /POR /FIT /HFT, PXR_THREADS=1;run_pxr PXR_THREADS=1 /PSC /POR /FIT /HFT"
   "floor;grey;-;decode floor (libjpeg-turbo);decode_floor"
   "im-hint;grey;grid;montage -define jpeg:size=576x720;im_grey hint all"
   "im-hint-1;grey;grid;  the same, 1 thread;im_grey hint one"
@@ -246,12 +249,14 @@ ROWS=(
   "gm;grey;fitted;gm montage;gm_grey all"
   "gm-1;grey;fitted;  the same, 1 thread;gm_grey one"
   "pxr-ps1;ps1;pxr;PXR /PSC /POR /FIT /DIF;run_pxr /PSC /POR /FIT /DIF"
+  "pxr-ps1-1;ps1;pxr;PXR /PSC /POR /FIT /DIF, PXR_THREADS=1;run_pxr PXR_THREADS=1 /PSC /POR /FIT /DIF"
   "floor-ps1;ps1;-;decode floor (libjpeg-turbo);decode_floor"
   "im-ps1;ps1;grid;montage (hint) | convert -dither FloydSteinberg -monochrome;im_mono all PS"
   "im-ps1-1;ps1;grid;  the same, 1 thread;im_mono one PS"
   "gm-ps1;ps1;fitted;gm montage | gm convert -monochrome;gm_mono all PS"
   "gm-ps1-1;ps1;fitted;  the same, 1 thread;gm_mono one PS"
   "pxr-pcl;pcl;pxr;PXR /HLJ /POR /FIT /DIF (1-bit);run_pxr /HLJ /POR /FIT /DIF"
+  "pxr-pcl-1;pcl;pxr;PXR /HLJ /POR /FIT /DIF, PXR_THREADS=1;run_pxr PXR_THREADS=1 /HLJ /POR /FIT /DIF"
   "floor-pcl;pcl;-;decode floor (libjpeg-turbo);decode_floor"
   "im-pcl1;pcl;grid;montage (hint) | convert -dither FloydSteinberg -monochrome, 1-bit;im_mono all PCL"
   "im-pcl1-1;pcl;grid;  the same, 1 thread;im_mono one PCL"
@@ -261,7 +266,7 @@ ROWS=(
 )
 # The rows of the scaling table, by id; id:N leaves the row out above N files (montage without
 # the size hint holds every photograph at full size: 256 of them outgrow its 16 GiB cache).
-SCALING_ROWS="pxr-grey im-hint im:64 gm floor"
+SCALING_ROWS="pxr-grey pxr-grey-1 im-hint im:64 gm floor"
 
 field() { echo "$1" | cut -d';' -f"$2"; }
 row_of() {
