@@ -117,9 +117,12 @@ TEST_F(JpegOrientationTest, DamagedExifBlocksLeaveThePictureAsStored) {
 // An APP1 marker holding payload.
 std::vector<uint8_t> app1_marker(const std::vector<uint8_t>& payload) {
     size_t length = payload.size() + 2;
-    std::vector<uint8_t> marker = {0xFF, 0xE1, static_cast<uint8_t>(length >> 8),
-                                   static_cast<uint8_t>(length & 0xFF)};
-    marker.insert(marker.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> marker(4 + payload.size());
+    marker[0] = 0xFF;
+    marker[1] = 0xE1;
+    marker[2] = static_cast<uint8_t>(length >> 8);
+    marker[3] = static_cast<uint8_t>(length & 0xFF);
+    std::copy(payload.begin(), payload.end(), marker.begin() + 4);
     return marker;
 }
 
