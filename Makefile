@@ -30,9 +30,11 @@ build-asan:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPXR_SANITIZE=ON -DPXR_WERROR=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# Only the print tests' program (and what it needs: the programs and PXR.RES).
+# Only the print tests' program (and what it needs: the programs and PXR.RES), at -O1 with line
+# tables: reports still name the lines, and it builds a minute sooner on a 2-core machine.
 build-tsan:
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_TSAN=ON -DPXR_WERROR=ON >/dev/null
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" \
+	  "-DCMAKE_C_FLAGS=-O1 -g1" -DPXR_TSAN=ON -DPXR_WERROR=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_pxr_print
 
 # The read-ahead's figures (PXR with its workers, with one thread, and gm montage) follow.
