@@ -64,10 +64,11 @@ e2e_wait_file() {
   done
 }
 
-# e2e_wait_exit [SECONDS]: waits for the program to end and prints its exit status.
+# e2e_wait_exit [SECONDS]: waits for the program to end and prints its exit status (once the
+# shell has written it: the file exists a moment before it holds the number).
 e2e_wait_exit() {
   local limit="${1:-$E2E_TIMEOUT}" waited=0
-  while [ ! -f "$E2E_WORK/status" ]; do
+  while [ ! -s "$E2E_WORK/status" ]; do
     sleep 0.2
     waited=$((waited + 1))
     [ "$waited" -lt $((limit * 5)) ] || e2e_fail "program did not end"
