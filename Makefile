@@ -37,10 +37,8 @@ build-tsan:
 	  "-DCMAKE_C_FLAGS=-O1 -g1" -DPXR_TSAN=ON -DPXR_WERROR=ON >/dev/null
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_pxr_print
 
-# The read-ahead's figures (PXR with its workers, with one thread, and gm montage) follow.
 bench: deps build
 	bench/run.sh $(BUILD)
-	bench/read_ahead.sh $(BUILD)
 
 fuzz: deps
 	tools/run_fuzz.sh

@@ -422,6 +422,26 @@ for r in "${ROWS[@]}"; do
     'BEGIN { printf "cpu over decode floor: %.2f (%s)\n", q, t }'
 done
 
+# The read-ahead: PXR's wall time against gm montage's (all threads) and its CPU against the
+# one-thread run's, each the median of the runs' ratios; "read-ahead one-thread gm".
+READ_AHEAD="pxr-grey pxr-grey-1 gm|pxr-ps1 pxr-ps1-1 gm-ps1|pxr-pcl pxr-pcl-1 gm-pcl1"
+pair_ratio() {  # pair_ratio ID OTHER_ID N COLUMN(3 wall, 4 cpu)
+  awk -v a="$1" -v b="$2" -v n="$3" -v c="$4" '
+    $2 == n && $1 == a { x[++i] = $c }
+    $2 == n && $1 == b { y[++j] = $c }
+    END { for (k = 1; k <= i && k <= j; ++k) if (y[k] > 0) print x[k] / y[k] }' "$work/figures" |
+    median
+}
+IFS='|' read -r -a read_ahead_sets <<<"$READ_AHEAD"
+for set in "${read_ahead_sets[@]}"; do
+  read -r ahead one gm_id <<<"$set"
+  wall="$(pair_ratio "$ahead" "$gm_id" "$set_count" 3)"
+  cpu="$(pair_ratio "$ahead" "$one" "$set_count" 4)"
+  [ -n "$wall" ] && [ -n "$cpu" ] || continue
+  awk -v w="$wall" -v c="$cpu" -v t="$(field "$(row_of "$ahead")" 4)" -v p="$(nproc)" 'BEGIN {
+    printf "read-ahead on %d threads (%s): wall / gm montage %.2f (goal: at most 0.50), CPU per picture / PXR_THREADS=1 %.2f (goal: at most 1.10)\n", p, t, w, c }'
+done
+
 # ---------------------------------------------------------------- the scaling table
 
 if [ -n "$sizes" ]; then
