@@ -13,10 +13,6 @@ bool entry_exists(const std::string& host_directory, const std::string& name) {
     return lstat((host_directory + "/" + name).c_str(), &info) == 0;
 }
 
-bool same_time(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 }  // namespace
 
 FolderAliases* HostNames::refreshed(const std::string& host_directory) {
@@ -42,7 +38,8 @@ FolderAliases* HostNames::refreshed(const std::string& host_directory) {
     ++folder_reads_;
     KeptFolder& folder = folders_[{info.st_dev, info.st_ino}];
     folder.aliases.update(names);
-    folder.modified = info.st_mtim;
+    folder.modified_seconds = info.st_mtim.tv_sec;
+    folder.modified_nanoseconds = info.st_mtim.tv_nsec;
     folder.read = true;
     return &folder.aliases;
 }
@@ -55,7 +52,8 @@ FolderAliases* HostNames::kept(const std::string& host_directory, bool* just_rea
     }
     auto found = folders_.find({info.st_dev, info.st_ino});
     if (found != folders_.end() && found->second.read &&
-        same_time(found->second.modified, info.st_mtim)) {
+        found->second.modified_seconds == info.st_mtim.tv_sec &&
+        found->second.modified_nanoseconds == info.st_mtim.tv_nsec) {
         *just_read = false;
         return &found->second.aliases;
     }

@@ -42,7 +42,9 @@ class HostNames {
   private:
     struct KeptFolder {
         FolderAliases aliases;
-        struct timespec modified {};  // the folder's modification time when last read
+        // The folder's modification time when last read.
+        time_t modified_seconds = 0;
+        long modified_nanoseconds = 0;
         bool read = false;
     };
 

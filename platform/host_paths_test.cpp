@@ -1,9 +1,8 @@
 #include "platform/host_paths.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -16,15 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct timespec modified_time(const std::string& folder) {
-    struct stat info {};
-    EXPECT_EQ(stat(folder.c_str(), &info), 0);
-    return info.st_mtim;
+fs::file_time_type modified_time(const std::string& folder) {
+    return fs::last_write_time(folder);
 }
 
-void set_modified_time(const std::string& folder, struct timespec when) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, when};
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+void set_modified_time(const std::string& folder, fs::file_time_type when) {
+    fs::last_write_time(folder, when);
 }
 
 // Opening every file of a folder as printing a tagged list does: one listing, then one
@@ -46,7 +42,7 @@ TEST(HostNames, ResolvingTheFilesOfAListingReadsTheFolderOnce) {
     EXPECT_EQ(names.folder_reads(), 1u);
     EXPECT_EQ(names.match_component(tp.root(), "IMG_1000.JPG"), "IMG_1000.JPG");
     tp.write_host_file("NEW.JPG", "");
-    set_modified_time(tp.root(), {1, 0});
+    set_modified_time(tp.root(), modified_time(tp.root()) + std::chrono::seconds(1));
     EXPECT_EQ(names.match_component(tp.root(), "IMG_1000.JPG"), "IMG_1000.JPG");
     EXPECT_EQ(names.folder_reads(), 2u) << "a folder that changed is read again";
 }
@@ -115,7 +111,7 @@ TEST(HostNames, ChangesBetweenResolutionsAnswerAsAFreshRead) {
             HostNames names;
             ASSERT_EQ(names.list(tp.root()).size(), 3u);
             ASSERT_EQ(names.match_component(tp.root(), "HOLIDA~2.PNG"), "Holiday photo 2.png");
-            struct timespec before = modified_time(tp.root());
+            fs::file_time_type before = modified_time(tp.root());
             for (const Change& change : c.changes) {
                 if (change.action == create) {
                     tp.write_host_file(change.name, "");
@@ -125,9 +121,7 @@ TEST(HostNames, ChangesBetweenResolutionsAnswerAsAFreshRead) {
                     fs::rename(tp.host_path(change.name), tp.host_path(change.new_name));
                 }
             }
-            struct timespec after = before;
-            after.tv_sec += same_tick ? 0 : 1;
-            set_modified_time(tp.root(), after);
+            set_modified_time(tp.root(), before + std::chrono::seconds(same_tick ? 0 : 1));
             for (const auto& [component, host_name] : c.resolved) {
                 EXPECT_EQ(names.match_component(tp.root(), component), host_name)
                     << what << ": " << component;
@@ -152,10 +146,9 @@ TEST(HostNames, AShortNameThatComesBackWinsOverTheHostNameItSpells) {
         ASSERT_EQ(names.short_name_of(tp.root(), "PHOTO.JPG"), "PHOTO~1.JPG");
         fs::remove(tp.host_path("photo.jpg"));
         ASSERT_EQ(names.list(tp.root()).size(), 1u);
-        struct timespec before = modified_time(tp.root());
+        fs::file_time_type before = modified_time(tp.root());
         tp.write_host_file("photo.jpg", "");
-        before.tv_sec += same_tick ? 0 : 1;
-        set_modified_time(tp.root(), before);
+        set_modified_time(tp.root(), before + std::chrono::seconds(same_tick ? 0 : 1));
         EXPECT_EQ(names.match_component(tp.root(), "PHOTO.JPG"), "photo.jpg") << same_tick;
         EXPECT_EQ(names.match_component(tp.root(), "PHOTO~1.JPG"), "PHOTO.JPG") << same_tick;
     }
