@@ -1,6 +1,8 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,21 @@ int open_private(const std::string& host_path) {
         errno = EACCES;
         return -1;
     }
+    return fd;
+}
+
+// A temporary copy is gone on a crash or a stop signal too: it is remembered for the clean-up
+// as it is made, with signals held back in between, so that one sent at that moment cannot
+// leave the file behind (it is handled once the file is remembered).
+int create_temporary(const std::string& host_path) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    int fd = open_private(host_path);
+    if (fd >= 0) {
+        remember_temporary_file(host_path.c_str());
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return fd;
 }
 
@@ -432,12 +449,9 @@ uint16_t HostFiles::create_common(const char* path, bool no_follow) {
     if (host_path.empty()) {
         return 0;
     }
-    int fd = no_follow ? open_private(host_path) : open_regular(host_path, CREATE_FLAGS, 0666);
+    int fd = no_follow ? create_temporary(host_path) : open_regular(host_path, CREATE_FLAGS, 0666);
     if (fd < 0) {
         return 0;
-    }
-    if (no_follow) {
-        remember_temporary_file(host_path.c_str());  // a temporary copy: gone on a crash too
     }
     return add_handle(OpenHandle{fd, false, at.drive});
 }
