@@ -22,20 +22,11 @@ offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated
 printer_type() { od -An -tu1 -j $((offset + 10)) -N 1 "$1" | xargs; }
 
 start() {  # folder, command...
-    tmx kill-session -t run 2>/dev/null || true
-    rm -f "$work/status"
     local cmd
     printf -v cmd '%q ' "${@:2}"
-    tmx new-session -d -s run -x 80 -y 25 -c "$1" \
-        "env TERM=xterm-256color $cmd; echo \$? > '$work/status'; sleep 30"
+    start_session run 25 "$1" "env TERM=xterm-256color $cmd"
 }
-wait_exit() {
-    for _ in $(seq 50); do
-        [ -s "$work/status" ] && return 0
-        sleep 0.1
-    done
-    fail "the program did not end"
-}
+wait_exit() { wait_status || fail "the program did not end"; }
 demo_run() {  # expected printer line in the help box
     start "$work" "$source_dir/tools/run_demo.sh" "$fake"
     wait_for "[ Page 1 of" 100 || fail "the demo did not start"

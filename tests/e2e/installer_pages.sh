@@ -20,20 +20,11 @@ source "$(dirname "$0")/lib/private_tmux.bash"
 
 
 start() {  # folder command [VAR=value for the environment]
-    tmx kill-session -t run 2>/dev/null || true
-    rm -f "$work/status"
-    tmx new-session -d -s run -x 80 -y 25 -c "$1" \
-        "env TERM=xterm-256color LANG=C.UTF-8 ${3:-} '$2'; echo \$? > '$work/status'; sleep 30"
+    start_session run 25 "$1" "env TERM=xterm-256color LANG=C.UTF-8 ${3:-} '$2'"
     tmx set-option -t run status off >/dev/null
 }
 
-wait_exit() {
-    for _ in $(seq 50); do
-        [ -s "$work/status" ] && { cat "$work/status"; return 0; }
-        sleep 0.1
-    done
-    echo "none"
-}
+wait_exit() { if wait_status; then cat "$work/status"; else echo "none"; fi; }
 
 field_bytes() {  # file, offset in the block, count: decimal bytes separated by blanks
     od -An -tu1 -j $((offset + $2)) -N "$3" "$1" | xargs

@@ -15,21 +15,10 @@ source "$(dirname "$0")/lib/private_tmux.bash"
 start_in() {
     local rows="$1" program="$2"
     shift 2
-    tmx kill-session -t demo 2>/dev/null || true
-    rm -f "$work/status"
-    tmx new-session -d -s demo -x 80 -y "$rows" -c "$work" \
-        "env $* '$program'; echo \$? > '$work/status'; sleep 30"
+    start_session demo "$rows" "$work" "env $* '$program'"
     tmx set-option -t demo status off >/dev/null
 }
 start_demo() { start_in 25 "$demo" "$@"; }  # environment assignments for the demo
-
-wait_exit() {
-    for _ in $(seq 50); do
-        [ -s "$work/status" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 # ---------------------------------------------------------------- colour terminal
 start_demo TERM=tmux-256color LANG=C.UTF-8
@@ -76,7 +65,7 @@ expect_screen "Reading DEMO.GIF"
 tmx send-keys -t demo Escape
 sleep 0.2
 tmx send-keys -t demo Escape
-wait_exit || fail "demo did not end after Esc Esc"
+wait_status || fail "demo did not end after Esc Esc"
 [ "$(cat "$work/status" 2>/dev/null)" = "0" ] || fail "exit status $(cat "$work/status" 2>/dev/null)"
 expect_screen "screen demo ended"  # standard output, on the terminal given back
 
@@ -87,18 +76,18 @@ expect_screen "Pixorel screen demo"
 tmx send-keys -t demo F2
 expect_screen "Key 0x3C00"
 tmx send-keys -t demo Escape Escape
-wait_exit || fail "mono demo did not end"
+wait_status || fail "mono demo did not end"
 
 # ---------------------------------------------------------------- 8 colours: dark grey shows
 start_demo TERM=xterm LANG=C.UTF-8
 expect_screen "Pixorel screen demo"
 [ "$(cells 2 1 18)" = "Dark grey on black" ] || fail "dark grey blanked on 8 colours: '$(row 2)'"
 tmx send-keys -t demo Escape Escape
-wait_exit || fail "8-colour demo did not end"
+wait_status || fail "8-colour demo did not end"
 
 # ---------------------------------------------------------------- terminals that cannot
 start_demo TERM=dumb
-wait_exit || fail "TERM=dumb: the demo did not end"
+wait_status || fail "TERM=dumb: the demo did not end"
 expect_screen "Pixorel cannot use this terminal (check TERM)"
 [ "$(cat "$work/status")" = 1 ] || fail "TERM=dumb: status $(cat "$work/status")"
 
@@ -110,7 +99,7 @@ for key in Escape C-c; do
     expect_screen "This one has 80 x 24."
     expect_screen "Make it larger, or press Esc (or Ctrl-C) to quit."
     tmx send-keys -t demo "$key"
-    wait_exit || fail "80 x 24: $key did not end PXR"
+    wait_status || fail "80 x 24: $key did not end PXR"
     [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "80 x 24, $key: status $(cat "$work/status")"
 done
 # Made large enough, the selector appears and works as usual.
@@ -121,7 +110,7 @@ expect_screen "[ Page 1 of 1 ]"
 tmx send-keys -t demo Escape
 expect_screen "Hit Y to exit"
 tmx send-keys -t demo y
-wait_exit || fail "PXR did not end after Esc Y"
+wait_status || fail "PXR did not end after Esc Y"
 
 # The installer does not catch stop signals: SIGTERM ends it as before, with the terminal
 # given back (normal screen, visible cursor, echo and canonical mode) and PXR untouched.
@@ -133,7 +122,7 @@ tmx new-session -d -s demo -x 80 -y 25 -c "$work" \
     "env TERM=xterm-256color ./PXRINSTL; echo \$? > '$work/status'; stty -a > '$work/stty'; sleep 30"
 expect_screen "PXR installer version"
 pkill -TERM -x PXRINSTL -P "$(tmx display -p -t demo '#{pane_pid}')"
-wait_exit || fail "PXRINSTL did not end on SIGTERM"
+wait_status || fail "PXRINSTL did not end on SIGTERM"
 [ "$(cat "$work/status")" = 143 ] || fail "PXRINSTL on SIGTERM: status $(cat "$work/status")"
 sleep 0.2
 grep -Eq '(^| )icanon( |;|$)' "$work/stty" && grep -Eq '(^| )echo( |;|$)' "$work/stty" ||

@@ -25,17 +25,7 @@ mkdir -p "$pics/SUB"
 cp "$build/PXR" "$build/PXR.RES" "$pics/"
 
 start_pxr() {
-    rm -f "$work/status"
-    tmx kill-session -t huge 2>/dev/null || true
-    tmx new-session -d -s huge -x 80 -y 25 -c "$1" \
-        "env TERM=xterm-256color ./PXR; echo \$? >'$work/status'; sleep 30"
-}
-wait_end() {
-    for _ in $(seq 100); do
-        [ -f "$work/status" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    start_session huge 25 "$1" "env TERM=xterm-256color ./PXR"
 }
 
 # "..", the 20,000 pictures and SUB: 20,002 entries, 251 pages.
@@ -55,7 +45,7 @@ keys Escape
 keys Escape
 expect "Hit Y to exit, any" "exit question"
 keys y
-if wait_end; then
+if wait_status 100; then
     [ "$(cat "$work/status")" = "0" ] || fail "exit status $(cat "$work/status")"
 else
     fail "PXR did not end after Esc, Y"
@@ -72,7 +62,7 @@ expect "[ Page 1 of 820 ]" "the part that fits" 100
 keys Escape
 expect "Hit Y to exit, any" "exit question in the partial list"
 keys y
-if wait_end; then
+if wait_status 100; then
     [ "$(cat "$work/status")" = "0" ] || fail "exit status $(cat "$work/status") after the partial list"
 else
     fail "PXR did not end after the partial list"

@@ -37,8 +37,8 @@ echo "holiday" >"$pics/holiday picture.gif"
 echo "inside" >"$pics/SUB/IN.PCX"
 cp "$build/PXR" "$build/PXR.RES" "$pics/"
 
-tmx new-session -d -s sel -x 80 -y 25 -c "$pics" \
-    "env -u COMSPEC SHELL=/bin/sh TERM=xterm-256color PS1='shell> ' ./PXR; echo \$? >'$work/status'; sleep 30"
+start_session sel 25 "$pics" \
+    "env -u COMSPEC SHELL=/bin/sh TERM=xterm-256color PS1='shell> ' ./PXR"
 
 # Page 1: "..", the alias, then the images in name order, five columns of sixteen.
 expect "[ Page 1 of 2 ]" "start"

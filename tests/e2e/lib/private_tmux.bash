@@ -33,3 +33,20 @@ wait_for() {
     return 1
 }
 expect_screen() { wait_for "$1" || fail "screen never showed '$1'"; }
+
+# start_session NAME ROWS DIR COMMAND: the shell COMMAND in DIR, in an 80 x ROWS session NAME
+# (one of that name is ended first); its exit status is written to $work/status.
+start_session() {
+    tmx kill-session -t "$1" 2>/dev/null || true
+    rm -f "$work/status"
+    tmx new-session -d -s "$1" -x 80 -y "$2" -c "$3" "$4; echo \$? > '$work/status'; sleep 30"
+}
+
+# Waits for the exit status in $work/status: up to the given tenths of a second (5 s).
+wait_status() {
+    for _ in $(seq "${1:-50}"); do
+        [ -s "$work/status" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
