@@ -139,9 +139,12 @@ class Destination {
             }
             close(fd_);
             fd_ = -1;
-            command_.finish(timeouts_.command_exit_ms, &fault_);
+            // Nobody waits for the end of a job that was given up: a command still running
+            // (one that reads nothing, say) is collected later.
+            command_.finish(given_up_ ? 0 : timeouts_.command_exit_ms, &fault_);
         }
         PrinterFault ended = fault_;
+        given_up_ = false;
         buffer_.clear();
         fault_ = PrinterFault{};
         opening_since_.reset();
@@ -149,7 +152,10 @@ class Destination {
         last_fault_ = ended;
     }
 
-    void discard() { buffer_.clear(); }
+    void discard() {
+        buffer_.clear();
+        given_up_ = fd_ >= 0;
+    }
 
     PrinterFault fault() const { return failed() ? fault_ : last_fault_; }
 
@@ -276,6 +282,7 @@ class Destination {
     PrinterFault last_fault_;  // how the job ended by the last end_job went wrong, if it did
     std::optional<Clock::time_point> opening_since_;
     std::vector<uint8_t> buffer_;
+    bool given_up_ = false;  // the job's rest was dropped
 };
 
 class HostPrinter : public Printer {

@@ -11,7 +11,8 @@ namespace pxr {
 
 // How long the end of a job waits for a destination that takes no bytes before it gives up
 // the rest of the job, for a print command to finish after its input has been closed (a
-// command still running then is collected later), and for a reader to open a FIFO before
+// command still running then is collected later; after a discarded job it is not waited
+// for at all), and for a reader to open a FIFO before
 // the FIFO counts as unread.
 struct HostPrinterTimeouts {
     uint32_t drain_ms = 5000;

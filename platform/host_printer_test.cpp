@@ -225,8 +225,9 @@ TEST_F(HostPrinterTest, StalledCommandReportsBusyAndTheJobEndWaitIsBounded) {
     printer->end_job();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 
-    // A job given up does not wait for the destination to take what was held back.
-    auto patient = make_host_printer(dir_, HostPrinterTimeouts{5000, 100});
+    // A job given up waits neither for the destination to take what was held back nor for
+    // its command to end.
+    auto patient = make_host_printer(dir_, HostPrinterTimeouts{5000, 30000});
     EXPECT_EQ(send_until_refused(*patient, 3000000), 0);
     start = Clock::now();
     patient->discard(0);

@@ -82,15 +82,24 @@ uint8_t MemoryPrinter::status(uint16_t) {
     if (failing()) {
         return PRINTER_IO_ERROR;
     }
+    if (busy_polls_left_ > 0) {
+        --busy_polls_left_;
+        return 0x00;
+    }
     return busy_ ? 0x00 : PRINTER_NOT_BUSY;
 }
 
+// Returns the status as it stands, without counting as one of a slow printer's polls.
 uint8_t MemoryPrinter::put(uint16_t port, uint8_t byte) {
     if (!failing()) {
         sent_[port].push_back(static_cast<char>(byte));
         ++total_sent_;
+        busy_polls_left_ = busy_polls_per_byte_;
     }
-    return status(port);
+    if (failing()) {
+        return PRINTER_IO_ERROR;
+    }
+    return busy_ || busy_polls_left_ > 0 ? 0x00 : PRINTER_NOT_BUSY;
 }
 
 void MemoryPrinter::end_job() {

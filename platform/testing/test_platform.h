@@ -71,6 +71,8 @@ class MemoryPrinter : public Printer {
     int jobs_ended() const { return jobs_ended_; }
     int discards() const { return discards_; }
     void set_busy(bool busy) { busy_ = busy; }
+    // A slow printer: after each byte it takes, the port is busy for that many polls.
+    void set_busy_polls_per_byte(uint32_t polls) { busy_polls_per_byte_ = polls; }
     // Every port fails once `bytes` more bytes have been sent, until the job ends.
     void fail_after(size_t bytes, const PrinterFault& fault);
     // The next job that ends reports this (a print command that failed at the end).
@@ -87,6 +89,8 @@ class MemoryPrinter : public Printer {
     int jobs_ended_ = 0;
     int discards_ = 0;
     bool busy_ = false;
+    uint32_t busy_polls_per_byte_ = 0;
+    uint32_t busy_polls_left_ = 0;
     size_t total_sent_ = 0;
     size_t fail_at_ = SIZE_MAX;
     PrinterFault fault_;

@@ -314,12 +314,12 @@ TEST_F(PageTest, EscAtABusyPrinterAbandonsThePicture) {
     EXPECT_EQ(frame_index, 1);
 }
 
-TEST_F(PageTest, OneEscAtAPrinterThatStaysBusyGivesUpAfterAWhile) {
+TEST_F(PageTest, OneEscAtAPrinterThatStaysBusyGivesUpAtOnce) {
     bench_->tp.printer.set_busy(true);
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_TRUE(printer_given_up);
-    EXPECT_GE(bench_->tp.system.slept_ms, 5000u);
+    EXPECT_LE(bench_->tp.system.slept_ms, 100u);
     EXPECT_EQ(bench_->printed(), "");
 }
 
@@ -336,13 +336,13 @@ TEST_F(PageTest, APortThatFailsEndsThePictureAtOnceAndThePageWithoutCountdown) {
 }
 
 // A stop signal reads as Esc at every poll; at a busy printer it abandons the picture as one
-// Esc does, and the rest of the picture still gets the printer's time to take it.
+// Esc does, and a printer that takes nothing more is given up as soon.
 TEST_F(PageTest, AStopAtABusyPrinterWaitsAsOneEscDoes) {
     bench_->tp.printer.set_busy(true);
     bench_->tp.system.stop_status = 128 + 15;
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_TRUE(printer_given_up);
-    EXPECT_GE(bench_->tp.system.slept_ms, 5000u);
+    EXPECT_LE(bench_->tp.system.slept_ms, 100u);
     bench_->tp.system.stop_status = -1;
 }
 

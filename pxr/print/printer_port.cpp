@@ -20,9 +20,11 @@ bool escape_pressed() {
 
 namespace {
 
-// How long the rest of an abandoned picture may wait for a printer that stays busy.
+// How long the rest of an abandoned picture may wait for a printer that takes nothing: a
+// few polls, a fifth of a second or so with the host port's own wait at each. A printer that
+// takes bytes again within it gets the rest of the row; a stalled one is given up at once.
 constexpr uint32_t FINISH_POLL_MS = 10;
-constexpr uint32_t FINISH_POLLS = 500;
+constexpr uint32_t FINISH_POLLS = 8;
 
 // The port's failure, kept from the moment it was seen until the next job's end.
 PrinterFault last_fault;
@@ -38,11 +40,12 @@ void port_failed(Printer* printer, uint16_t port) {
 }
 
 // Waits until the port is ready: flushing, until it holds nothing back; otherwise until it
-// takes a byte. Esc at a busy printer abandons the picture, but the wait goes on, so that the
-// byte waiting and the rest of its row still go out, the stream stays whole and the picture
-// can be closed properly. When the printer stays busy for five seconds more, or Esc is
-// pressed again, the job is given up, so the program is never stuck. False when the bytes
-// are not to be sent: the job was given up or the port failed.
+// takes a byte. Esc at a busy printer abandons the picture, but while the printer still
+// takes bytes the byte waiting and the rest of its row go out, so that the stream stays
+// whole and the picture can be closed properly. When the printer takes nothing for
+// FINISH_POLLS polls, or Esc is pressed again, the job is given up at once, so the program
+// is never stuck. False when the bytes are not to be sent: the job was given up or the port
+// failed.
 bool wait_for_port(bool flushing) {
     Printer* printer = platform().printer;
     uint16_t port = config().printer_port;

@@ -7,8 +7,9 @@
 namespace pxr {
 
 // Waits while the printer is busy. Esc there sets printer_aborted (the picture ends at its
-// row's end); a second Esc, or five more seconds of a busy printer, drops the rest of the
-// job's bytes. A port that fails sets printer_failed and drops the rest of the job's bytes.
+// row's end); a second Esc, or a printer that then takes nothing for a fifth of a second or
+// so, drops the rest of the job's bytes. A port that fails sets printer_failed and drops the
+// rest of the job's bytes.
 void printer_put_byte(uint8_t b);
 void printer_put_string(const char* text);
 void printer_put_bytes(const uint8_t* data, uint32_t count);
@@ -33,8 +34,8 @@ bool escape_pressed();
 // the end of its row. Whoever starts a new picture or page clears it.
 extern bool printer_aborted;
 
-// Set when an abandoned picture's bytes could not go out (a second Esc, or a printer busy for
-// five more seconds) or the port failed: the rest of the job's bytes are dropped.
+// Set when an abandoned picture's bytes could not go out (a second Esc, or a printer that
+// took nothing for a while) or the port failed: the rest of the job's bytes are dropped.
 // printer_end_job clears it.
 extern bool printer_given_up;
 

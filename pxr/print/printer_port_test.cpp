@@ -77,12 +77,54 @@ TEST(PrinterPortTest, AFlushWaitsForABusyPrinterAndEscAbandonsIt) {
     bench.tp.keyboard.push_key(0x1B);
     EXPECT_TRUE(printer_flush());  // busy is not failed
     EXPECT_TRUE(printer_aborted);
-    EXPECT_TRUE(printer_given_up);  // five more seconds of a busy printer
-    EXPECT_GE(bench.tp.system.slept_ms, 5000u);
+    EXPECT_TRUE(printer_given_up);  // a printer that takes nothing is not waited for
+    EXPECT_LE(bench.tp.system.slept_ms, 100u);
     EXPECT_GT(bench.tp.printer.flushes().size(), 1u);
     bench.tp.printer.set_busy(false);
     EXPECT_TRUE(printer_end_job());
     EXPECT_EQ(bench.tp.printer.discards(), 1);  // what it held back is not waited for again
+}
+
+// After one Esc (or a stop signal, which reads as Esc at every poll) the bytes still go out
+// while the printer takes them, however slowly; a printer that takes nothing for a few polls
+// is given up within a tenth of a second of waiting.
+TEST(PrinterPortTest, AfterEscASlowPrinterTakesTheRestAndAStalledOneIsGivenUpAtOnce) {
+    struct Case {
+        const char* name;
+        bool stop_signal;
+        uint32_t busy_polls_per_byte;  // 0: stalled for good
+        bool given_up;
+    };
+    const Case cases[] = {
+        {"slow printer, Esc", false, 5, false},
+        {"slow printer, stop signal", true, 5, false},
+        {"stalled printer, Esc", false, 0, true},
+        {"stalled printer, stop signal", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintBench bench;
+        if (c.busy_polls_per_byte == 0) {
+            bench.tp.printer.set_busy(true);
+        }
+        bench.tp.printer.set_busy_polls_per_byte(c.busy_polls_per_byte);
+        bench.tp.printer.put(0, '>');  // the port is busy from the first byte on
+        if (c.stop_signal) {
+            bench.tp.system.stop_status = 128 + 15;
+        } else {
+            bench.tp.keyboard.push_key(0x1B);
+        }
+        printer_put_string("0123456789");
+        EXPECT_TRUE(printer_aborted);
+        EXPECT_EQ(printer_given_up, c.given_up);
+        EXPECT_EQ(bench.printed(), c.given_up ? ">" : ">0123456789");
+        if (c.given_up) {
+            EXPECT_LE(bench.tp.system.slept_ms, 100u);
+        }
+        bench.tp.system.stop_status = -1;
+        bench.tp.printer.set_busy(false);
+        printer_end_job();
+    }
 }
 
 }  // namespace
