@@ -110,15 +110,13 @@ job="jobs/$(ls jobs)"
 [ "$(grep -ao $'\e\*r1A' "$job" | wc -l)" = 4 ] || e2e_fail "expected 4 pictures"
 [ "$(tail -c 2 "$job" | od -An -c | tr -d ' ')" = '033E' ] || e2e_fail "the page is not ejected"
 
-# ---- A printer that takes nothing: Esc abandons the picture, and a second Esc, since the
-# printer stays busy, gives the job up; the program goes on.
+# ---- A printer that takes nothing: Esc abandons the picture and, since the printer stays
+# busy, gives the job up; the program goes on.
 run_pxr PXR_LPT1="|echo \$\$ > $base/sleeper.pid; exec sleep 60" ./PXR /PSC /POR /HFT /FIT
 e2e_wait_for 'Printing A\(1\)\.GIF'
 sleep 1
 for _ in $(seq 50); do [ -s "$base/sleeper.pid" ] && break; sleep 0.1; done
 sleeper=$(cat "$base/sleeper.pid" 2>/dev/null || true)
-e2e_keys Escape
-sleep 0.5
 e2e_keys Escape
 e2e_wait_for 'Aborting print in A\(1\)\.GIF'
 e2e_wait_for 'All done'
