@@ -3,7 +3,9 @@
 // Bytes are collected in a buffer and written without blocking; while the buffer is full and
 // the destination takes nothing, the port reports busy. A destination that cannot take the
 // job at all (it cannot be opened, its reader or command has gone, a write fails, the disk is
-// full) reports an I/O error for the rest of the job, and fault() says why.
+// full) reports an I/O error for the rest of the job, and fault() says why. A regular file
+// whose job fails is cut back at once to its length at the job's start, so that it holds
+// only whole jobs and the next job is not appended to a cut one.
 #include "platform/host_printer.h"
 
 #include <fcntl.h>
@@ -139,6 +141,7 @@ class Destination {
             }
             close(fd_);
             fd_ = -1;
+            job_start_ = -1;
             // Nobody waits for the end of a job that was given up: a command still running
             // (one that reads nothing, say) is collected later.
             command_.finish(given_up_ ? 0 : timeouts_.command_exit_ms, &fault_);
@@ -194,6 +197,8 @@ class Destination {
         }
         fd_ = open(target_.c_str(), flags, 0666);
         if (fd_ >= 0) {
+            struct stat info {};
+            job_start_ = fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? info.st_size : -1;
             return true;
         }
         int error = errno;
@@ -237,6 +242,20 @@ class Destination {
             return;
         }
         fail(write_fault_kind(error), error);
+        remove_job();
+    }
+
+    // Cuts a regular file back to its length at the job's start: the job's bytes that went
+    // out are taken away again (the rest would never follow).
+    void remove_job() {
+        if (job_start_ < 0) {
+            return;
+        }
+        int rc;
+        do {
+            rc = ftruncate(fd_, job_start_);
+        } while (rc != 0 && errno == EINTR);
+        fault_.cut_back = rc == 0;
     }
 
     void command_ended() {
@@ -283,6 +302,7 @@ class Destination {
     std::optional<Clock::time_point> opening_since_;
     std::vector<uint8_t> buffer_;
     bool given_up_ = false;  // the job's rest was dropped
+    off_t job_start_ = -1;   // a regular file's length when the job opened it; -1 otherwise
 };
 
 class HostPrinter : public Printer {

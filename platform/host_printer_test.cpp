@@ -339,30 +339,45 @@ TEST_F(HostPrinterTest, PrintCommandStartsWithTheDefaultSignalDispositions) {
     EXPECT_EQ(std::stoull(line.substr(8), nullptr, 16) & 0x7FFFFFFFu, 0u) << line;
 }
 
-TEST_F(HostPrinterTest, FileSizeLimitKeepsWhatWasWrittenAndTheNextJobFollowsIt) {
+// A job that fails on a full disk (here a file size limit) is taken out of the file again:
+// the earlier job stays whole and the next job follows it, not the cut one.
+TEST_F(HostPrinterTest, FileSizeLimitRemovesTheFailedJobAndTheNextJobFollowsTheEarlierOne) {
     fs::path file = fs::path(dir_) / "limited.prn";
     setenv("PXR_LPT2", file.c_str(), 1);
+    auto printer = make_host_printer(dir_);
+    send(*printer, 1, "earlier job\n");
+    printer->end_job();
+
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;
     limited.rlim_cur = 100000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    auto printer = make_host_printer(dir_);
     send_until_refused(*printer, 1, 10000000);  // the process survives SIGXFSZ
     PrinterFault fault = printer->fault(1);
+    uintmax_t size_at_failure = fs::file_size(file);
     printer->end_job();
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_EQ(fault.kind, PRINTER_FAULT_FULL);
     EXPECT_EQ(fault.reason, "File too large");
-    EXPECT_EQ(fs::file_size(file), 100000u);
+    EXPECT_TRUE(fault.cut_back);
+    EXPECT_EQ(size_at_failure, 12u);
 
-    for (char c : std::string("next job")) {
-        ASSERT_NE(printer->status(1) & PRINTER_NOT_BUSY, 0);
-        printer->put(1, static_cast<uint8_t>(c));
-    }
+    send(*printer, 1, "next job");
     printer->end_job();
     EXPECT_EQ(printer->fault(1).kind, PRINTER_FAULT_NONE);
-    EXPECT_EQ(fs::file_size(file), 100008u);
+    EXPECT_EQ(read("limited.prn"), "earlier job\nnext job");
+}
+
+// Only a regular file is cut back: a device's bytes are gone to the device.
+TEST_F(HostPrinterTest, AFailedJobOnADeviceIsNotCalledRemoved) {
+    setenv("PXR_LPT1", "/dev/full", 1);
+    auto printer = make_host_printer(dir_);
+    EXPECT_EQ(send_until_failed(*printer, 200000), PRINTER_IO_ERROR);
+    PrinterFault fault = printer->fault(0);
+    EXPECT_EQ(fault.kind, PRINTER_FAULT_FULL);
+    EXPECT_FALSE(fault.cut_back);
+    printer->end_job();
 }
 
 }  // namespace

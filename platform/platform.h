@@ -217,6 +217,7 @@ struct PrinterFault {
     std::string reason;       // the host's words for the error, or ""
     int exit_status = -1;     // the print command's exit status; -1 when unknown
     int signal = 0;           // the signal that ended the print command; 0 for none
+    bool cut_back = false;    // a file was cut back to its length at the job's start
 };
 
 constexpr uint8_t PRINTER_NOT_BUSY = 0x80;

@@ -62,7 +62,8 @@ std::string shown_destination(const std::string& destination, size_t room) {
 }  // namespace
 
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault) {
-    std::string head = "Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) + ": ";
+    std::string head = "Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) +
+                       (fault.cut_back ? ", run not kept: " : ": ");
     size_t room = head.size() < STATUS_ROW_WIDTH ? STATUS_ROW_WIDTH - head.size() : 0;
     return head + shown_destination(fault.destination, room);
 }

@@ -8,8 +8,9 @@
 
 namespace pxr {
 
-// "Printer LPT1", what went wrong and why, then the destination (cut at its front when the
-// status row has no room for all of it); port is 0 for LPT1.
+// "Printer LPT1", what went wrong and why, ", run not kept" when the file was cut back to its
+// length at the run's start, then the destination (cut at its front when the status row has
+// no room for all of it); port is 0 for LPT1.
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault);
 
 }  // namespace pxr

@@ -41,6 +41,9 @@ TEST(PrinterFailureText, NamesThePortWhatWentWrongAndTheDestination) {
          {PRINTER_FAULT_FULL, "/mnt/small/out.ps", "No space left on device", -1, 0},
          "Printer LPT1 out of room (No space left on device): /mnt/small/out.ps"},
         {0,
+         {PRINTER_FAULT_FULL, "/mnt/out.ps", "No space left on device", -1, 0, true},
+         "Printer LPT1 out of room (No space left on device), run not kept: /mnt/out.ps"},
+        {0,
          {PRINTER_FAULT_COMMAND_FAILED, "|lp -d x", "", -1, 9},
          "Printer LPT1 command failed (signal 9): lp -d x"},
         // A long destination is cut at its front, so that the row shows its end.

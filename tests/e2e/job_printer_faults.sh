@@ -81,22 +81,22 @@ e2e_screen | grep -q 'Printer LPT1' && e2e_fail "the failure was reported twice"
 leave_pxr
 [ "$(gs_pages "$E2E_WORK/t.ps")" = 1 ] || e2e_fail "the job the command took does not render"
 
-# A file destination under a file size limit (a full disk): what reached it stays; once the
-# limit is lifted, the next run is appended after it as a complete job.
+# A file destination that fills up (a file size limit stands for the full disk): the failed
+# run is taken out of the file again and the status row says so; the earlier run stays whole,
+# and once there is room the next run follows it: the whole file renders in Ghostscript.
 out="$E2E_WORK/limited.ps"
-e2e_start "$dir" bash -c "echo \$\$ > '$E2E_WORK/pxr.pid'; ulimit -S -f 64; \
-  exec env PXR_LPT1='$out' ./PXR /HFT"
+e2e_start "$dir" bash -c "echo \$\$ > '$E2E_WORK/pxr.pid'; exec env PXR_LPT1='$out' ./PXR /HFT"
 e2e_wait_for '\[ Page 1 of' 10
-fails_with "out of room (File too large): $out"
-[ "$(stat -c %s "$out")" = 65536 ] || e2e_fail "the bytes before the failure did not stay"
+prints_ok "$out" 1
+before=$(stat -c %s "$out")
+prlimit --pid "$(cat "$E2E_WORK/pxr.pid")" --fsize=$((before + 65536)):unlimited
+fails_with "out of room (File too large), run not kept: "
+[ "$(stat -c %s "$out")" = "$before" ] || e2e_fail "the failed run stayed in the file"
 prlimit --pid "$(cat "$E2E_WORK/pxr.pid")" --fsize=unlimited
-tail_start=$(($(stat -c %s "$out") + 1))
 e2e_keys a
 e2e_keys F1
-wait_count showpage "$out" 1 30
+wait_count showpage "$out" 2 30
 e2e_wait_for 'F1 to print' 10
 leave_pxr
-tail -c +"$tail_start" "$out" >"$E2E_WORK/second.ps"
-head -c 15 "$E2E_WORK/second.ps" | grep -q '^%!PS-Adobe-3.0' || e2e_fail "the next job is not whole"
-[ "$(gs_pages "$E2E_WORK/second.ps")" = 1 ] || e2e_fail "the next job does not render"
+[ "$(gs_pages "$out")" = 2 ] || e2e_fail "the file with the run after the failure does not render"
 echo "job_printer_faults: ok"
