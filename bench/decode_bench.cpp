@@ -17,11 +17,11 @@
 #include "pxr/print/acquire.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/selector/file_entry.h"
-#include "pxr/startup/built_format_image.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/services/built_format_image.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_test_fixture.h"
 #include "pxr/store/line_store.h"
 
 namespace {

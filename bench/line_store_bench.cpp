@@ -9,7 +9,7 @@
 
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "pxr/store/line_store.h"
 
 namespace {

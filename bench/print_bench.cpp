@@ -19,8 +19,8 @@
 #include "pxr/print/postscript.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/remap_dither.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/config.h"
+#include "pxr/services/resources.h"
 #include "pxr/store/line_store.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pxr/startup/config_block.h"
+#include "common/config_block.h"
 
 namespace pxr::instl {
 

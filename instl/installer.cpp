@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/config_block.h"
 #include "common/console.h"
 #include "common/dos_file.h"
 #include "config_offset.h"
@@ -10,7 +11,6 @@
 #include "instl/program_file.h"
 #include "instl/program_lookup.h"
 #include "instl/screen_cells.h"
-#include "pxr/startup/config_block.h"
 
 namespace pxr {
 

@@ -10,11 +10,12 @@
 #include <functional>
 #include <string>
 
+#include "common/config_block.h"
 #include "common/console.h"
 #include "config_offset.h"
 #include "instl/installer_texts.h"
+#include "module_api/module_interface.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
 
 namespace pxr::instl {
 

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
+#include "common/config_block.h"
+#include "module_api/module_interface.h"
 #include "platform/platform.h"
-#include "pxr/startup/config_block.h"
 
 namespace pxr::instl {
 

@@ -12,7 +12,7 @@
 #include "instl/program_file.h"
 #include "platform/testing/crash_files.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "resbox/resbox.h"
 
 namespace pxr {

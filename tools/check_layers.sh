@@ -3,12 +3,16 @@
 #   platform/ (the host layer), common/, module_api/ (what the program and its modules
 #   share), modules/ (the built-in module code), pxr/ (the catalogue printer), then the
 #   installer (instl/) and the resource mover (resbox/).
+# Inside pxr/, from the bottom: services/ (configuration, messages, resources and modules,
+#   screen driver, status row, program exit), store/ (the line store), selector/ (the file
+#   selector and floppy mode, which reach the print job through the callbacks they are
+#   given), print/ (the print job), startup/ (the driver, the command line).
 # Test support in tests/, and tools/ and bench/, stand outside the layers.
 # Usage: check_layers.sh [source dir]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-# Folder, then the top-level folders its files must not include.
+# Folder, then the folders its files must not include.
 rules=(
   "platform common module_api modules pxr instl resbox"
   "common module_api modules pxr instl resbox"
@@ -17,6 +21,10 @@ rules=(
   "pxr instl resbox"
   "instl resbox modules"
   "resbox instl pxr modules module_api"
+  "pxr/services pxr/store pxr/selector pxr/print pxr/startup"
+  "pxr/store pxr/selector pxr/print pxr/startup"
+  "pxr/selector pxr/print pxr/startup"
+  "pxr/print pxr/startup"
 )
 
 status=0

@@ -12,11 +12,11 @@
 #include "platform/host_platform.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
+#include "pxr/services/status_row.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "pxr/print/page_layout.h"
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/config.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "pxr/print/format_module.h"
 #include "pxr/print/frame_shape.h"
+#include "pxr/services/format_module.h"
 
 namespace pxr {
 

@@ -5,7 +5,7 @@
 #include "pxr/print/acquire.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/startup/message_table.h"
+#include "pxr/services/message_table.h"
 
 namespace pxr {
 namespace {

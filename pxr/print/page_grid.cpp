@@ -1,7 +1,7 @@
 #include "pxr/print/page_grid.h"
 
 #include "platform/platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 
 namespace pxr {
 

@@ -10,9 +10,9 @@
 #include "pxr/print/postscript.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/remap_dither.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pxr/print/format_module.h"
 #include "pxr/print/page_grid.h"
+#include "pxr/services/format_module.h"
 
 namespace pxr {
 

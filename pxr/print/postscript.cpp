@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 
 namespace pxr {
 

@@ -17,8 +17,8 @@
 #include "pxr/print/page_layout.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr::testing_support {

@@ -11,10 +11,10 @@
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_driver.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {
@@ -153,13 +153,27 @@ uint16_t print_tagged(const FileEntry& entry, uint16_t count) {
     return print_file(entry, count);
 }
 
+// Floppy mode prints each disk's files as a walk of their own: read ahead, and the plan ended
+// before the disk is changed.
+class DiskWalk : public DiskPrinting {
+  public:
+    void begin_disk(const FileEntry* entries, uint32_t count) override {
+        read_ahead_begin(entries, count);
+    }
+    uint16_t print_file(const FileEntry& entry, uint16_t total) override {
+        return pxr::print_file(entry, total);
+    }
+    void end_disk() override { read_ahead_end(); }
+};
+
 uint16_t run_floppy_mode() {
     clear_status_area();
     download_fonts();
     if (printer_failed) {
         return report_printer_failure();
     }
-    return floppy_mode();
+    DiskWalk walk;
+    return floppy_mode(walk);
 }
 
 }  // namespace

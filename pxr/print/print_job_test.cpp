@@ -18,9 +18,8 @@
 #include "pxr/print/print_test_support.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
-#include "pxr/startup/driver.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/startup_fixture.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/startup_fixture.h"
 
 namespace pxr {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/testing/test_platform.h"
-#include "pxr/print/format_module.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
+#include "pxr/services/format_module.h"
 
 namespace pxr::testing_support {
 

@@ -5,7 +5,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/print/printer_failure.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 
 namespace pxr {
 

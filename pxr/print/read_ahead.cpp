@@ -10,8 +10,8 @@
 #include "pxr/print/page_layout.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/selector/file_entry.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/config.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 

@@ -10,7 +10,7 @@
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
 #include "pxr/print/read_ahead_plan.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

@@ -21,8 +21,7 @@
 #include "pxr/print/print_test_support.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
-#include "pxr/startup/driver.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 #include "tests/images/decode_support.h"
 
 namespace pxr {

@@ -7,8 +7,8 @@
 #include "pxr/print/acquire.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

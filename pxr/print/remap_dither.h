@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pxr/print/format_module.h"
+#include "pxr/services/format_module.h"
 
 namespace pxr {
 

@@ -7,8 +7,8 @@
 
 #include "common/console.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

@@ -6,8 +6,8 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/selector_state.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
 
 namespace pxr {
 

@@ -12,9 +12,9 @@
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/file_ops.h"
 #include "pxr/selector/selector_state.h"
-#include "pxr/startup/driver.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/program_exit.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 

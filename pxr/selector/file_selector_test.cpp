@@ -15,7 +15,6 @@
 #include "platform/testing/unprivileged.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/selector_fixture.h"
-#include "pxr/startup/driver.h"
 
 namespace pxr {
 namespace {

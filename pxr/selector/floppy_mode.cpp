@@ -7,14 +7,10 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
-#include "pxr/print/print_job.h"
-#include "pxr/print/read_ahead.h"
-#include "pxr/selector/file_entry.h"
 #include "pxr/selector/file_list.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/driver.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 
@@ -42,8 +38,9 @@ uint16_t ask_in_box(int entry, char drive_letter) {
 }
 
 // Prints every image of the current directory of this disk; returns the last status.
-uint16_t print_disk(const DirectoryScan& scan, const std::vector<std::string>& items,
-                    uint32_t count, uint16_t* images_so_far) {
+uint16_t print_disk(DiskPrinting& printing, const DirectoryScan& scan,
+                    const std::vector<std::string>& items, uint32_t count,
+                    uint16_t* images_so_far) {
     FileList list;
     if (!allocate_file_list(count, &list)) {
         return ACTION_OK;
@@ -59,11 +56,11 @@ uint16_t print_disk(const DirectoryScan& scan, const std::vector<std::string>& i
     }
     *images_so_far = static_cast<uint16_t>(*images_so_far + count);
     uint16_t status = ACTION_OK;
-    read_ahead_begin(list.records, found);
+    printing.begin_disk(list.records, found);
     for (uint32_t i = 0; i < found && status == ACTION_OK; ++i) {
-        status = print_file(list.records[i], *images_so_far);
+        status = printing.print_file(list.records[i], *images_so_far);
     }
-    read_ahead_end();  // before the disk is changed
+    printing.end_disk();
     free_file_list(&list);
     return status;
 }
@@ -82,7 +79,7 @@ void disk_change_beep() {
     system.nosound();
 }
 
-uint16_t floppy_mode() {
+uint16_t floppy_mode(DiskPrinting& printing) {
     std::vector<std::string> items = split_patterns(pattern_list);
     uint16_t images_so_far = 0;
     uint16_t status = ACTION_OK;
@@ -104,7 +101,7 @@ uint16_t floppy_mode() {
         if (count == 0) {
             key = ask_in_box(51, drive_letter);
         } else {
-            status = print_disk(scan, items, count, &images_so_far);
+            status = print_disk(printing, scan, items, count, &images_so_far);
         }
     } while (key != KEY_ESC && status == ACTION_OK);
     return status;

@@ -6,10 +6,10 @@
 #include "common/console.h"
 #include "platform/real_memory.h"
 #include "pxr/selector/selector_state.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

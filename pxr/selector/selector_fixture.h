@@ -119,10 +119,10 @@ void recording_notice(const FileEntry* entries, uint32_t count, uint16_t key);
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
 #include "pxr/selector/file_selector.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {

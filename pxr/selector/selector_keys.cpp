@@ -7,10 +7,10 @@
 #include "pxr/selector/file_ops.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/selector/shell.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/status_row.h"
 
 namespace pxr {
 

@@ -5,9 +5,9 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/file_ops.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

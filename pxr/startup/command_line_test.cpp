@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
 
 namespace pxr {
 namespace {

@@ -1,5 +1,5 @@
-// The PXR program driver: the start-up steps in their fixed order, the exit screen and the
-// keyboard-break handler.
+// The PXR program driver: the start-up steps in their fixed order and the keyboard-break
+// handler; the program ends through program_exit.
 #include "pxr/startup/driver.h"
 
 #include <cstdio>
@@ -8,35 +8,24 @@
 #include <string>
 
 #include "common/console.h"
-#include "common/resfile.h"
-#include "platform/bios_video.h"
 #include "platform/platform.h"
 #include "pxr/print/print_job.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/file_selector.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/program_exit.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 #include "pxr/startup/command_line.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {
-
-char start_directory[81];
-char pattern_list[128];
 
 namespace {
 
 constexpr int ERROR_LOADING_ENTRY = 11;
 constexpr int START_DIRECTORY_ENTRY = 33;
-constexpr int EXIT_NOTICE_ENTRY = 34;
-constexpr uint8_t EXIT_ATTRIBUTE = 0x0F;
-
-[[noreturn]] void end_program(int status) {
-    platform().system->exit_program(status);
-    std::abort();  // exit_program does not return
-}
 
 // Before the screen is known a break ends the program (status 0, no exit screen); afterwards
 // it only parks the cursor again and the program goes on.
@@ -72,20 +61,6 @@ void change_to_start_text() {
     change_to_path(path);
 }
 
-void build_pattern_list() {
-    pattern_list[0] = '\0';
-    for (int i = 0; i < format_count; ++i) {
-        size_t used = std::strlen(pattern_list);
-        std::snprintf(pattern_list + used, sizeof pattern_list - used, "*.%.3s;",
-                      format_table[i].extension);
-    }
-}
-
-void show_cursor() {
-    bool mono = platform().video != nullptr && platform().video->mode() == 7;
-    console_set_cursor_shape(mono ? 11 : 6, mono ? 12 : 7);
-}
-
 }  // namespace
 
 int pxr_main(int argc, char** argv) {
@@ -114,27 +89,6 @@ int pxr_main(int argc, char** argv) {
     run_file_selector(pattern_list, file_action, announce_walk);
     exit_screen();
     end_program(stop_requested() ? platform().system->stop_exit_status() : 0);
-}
-
-void exit_screen() {
-    change_to_path(start_directory);
-    console_set_attribute(EXIT_ATTRIBUTE);
-    console_clear_screen();
-    show_cursor();
-    end_screen_presentation();
-    console_write(message_text(EXIT_NOTICE_ENTRY));
-    console_set_attribute(EXIT_ATTRIBUTE);
-    if (resource_handle != 0) {
-        res_close(resource_handle);
-        resource_handle = 0;
-    }
-}
-
-void fatal_exit(const char* message) {
-    exit_screen();
-    console_write(message);
-    console_write("\n");
-    end_program(1);
 }
 
 }  // namespace pxr

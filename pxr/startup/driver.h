@@ -1,13 +1,8 @@
-// The PXR program driver: start-up, exit screen, fatal exit.
+// The PXR program driver: the start-up steps in their order, the selector, the exit screen.
 #pragma once
 
 namespace pxr {
 
-extern char start_directory[81];
-extern char pattern_list[128];
-
 int pxr_main(int argc, char** argv);  // never returns normally
-void exit_screen();
-[[noreturn]] void fatal_exit(const char* message);
 
 }  // namespace pxr

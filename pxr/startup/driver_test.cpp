@@ -9,10 +9,11 @@
 
 #include "common/console.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/startup_fixture.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/program_exit.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/startup_fixture.h"
 
 namespace pxr {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/real_memory.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "pxr/store/ems_backend.h"
 #include "pxr/store/line_store.h"
 #include "pxr/store/store_test_env.h"

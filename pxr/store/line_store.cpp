@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "pxr/store/ems_backend.h"
 #include "pxr/store/virtual_backend.h"
 #include "pxr/store/xms_backend.h"

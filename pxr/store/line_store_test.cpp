@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "pxr/store/store_test_env.h"
 
 namespace pxr {

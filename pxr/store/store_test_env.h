@@ -19,7 +19,7 @@
 
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 #include "pxr/store/line_store.h"
 #include "pxr/store/store_test_files.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/status_row.h"
+#include "pxr/services/status_row.h"
 
 namespace pxr {
 

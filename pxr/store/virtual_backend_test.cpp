@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/real_memory.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_test_fixture.h"
 #include "pxr/store/store_test_env.h"
 
 namespace pxr {

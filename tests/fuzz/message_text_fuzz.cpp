@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/message_texts.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/message_texts.h"
 #include "tests/fuzz/fuzz_files.h"
 
 using namespace pxr;

@@ -46,6 +46,12 @@ void relocate_module(uint8_t* image);
 void unload_format_modules();
 void unload_other_modules(const char* name1, const char* name2);
 
+// The file patterns of the registered formats, in format_table order ("*.GIF;*.PCX;"), as
+// build_pattern_list makes them after the start-up scan: the file selector's list and floppy
+// mode's.
+extern char pattern_list[128];
+void build_pattern_list();
+
 // The key filter's entry 0, or the key unchanged when no filter is loaded.
 uint16_t filter_key(uint16_t key);
 

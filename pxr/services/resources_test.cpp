@@ -1,4 +1,4 @@
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,10 @@
 #include "platform/real_memory.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/print/format_module.h"
-#include "pxr/startup/command_line.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/startup_fixture.h"
+#include "pxr/services/config.h"
+#include "pxr/services/format_module.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/startup_fixture.h"
 
 namespace pxr {
 namespace {
@@ -160,9 +159,11 @@ TEST_F(ResourcesTest, LastValidScreenDriverWins) {
 }
 
 TEST_F(ResourcesTest, ScreenDriverGetsItsParametersAndTheColours) {
-    char mon[] = "/MON";
-    char* argv[] = {nullptr, mon};
-    apply_command_line(2, argv);
+    ConfigBlock& cfg = config();  // the colours of /MON
+    cfg.normal_colour = 0x07;
+    cfg.inverse_colour = 0x70;
+    cfg.bright_colour = 0x0F;
+    cfg.dim_colour = 0x01;
     write_res({init_resource(), screen_resource()});
     load_resources();
     ASSERT_NE(screen_driver, nullptr);

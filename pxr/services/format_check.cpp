@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string>
 
-#include "pxr/startup/message_texts.h"
+#include "pxr/services/message_texts.h"
 
 namespace pxr {
 

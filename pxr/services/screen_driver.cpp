@@ -1,11 +1,11 @@
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/screen_driver.h"
 
 #include "common/console.h"
 #include "module_api/module_binding.h"
 #include "platform/bios_video.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 

@@ -1,7 +1,7 @@
 // The settings record as initialised data of the PXR executable. The installer rewrites the
 // stored copy at the file offset of pxr_stored_config_block (tools/config_offset.sh finds it
 // after linking), so the symbol must stay an initialised, writable object of its own.
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 
 namespace {
 

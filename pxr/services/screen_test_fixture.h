@@ -9,9 +9,9 @@
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/resources.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

@@ -1,4 +1,4 @@
-#include "pxr/startup/message_table.h"
+#include "pxr/services/message_table.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/services/screen_test_fixture.h"
 
 namespace pxr {
 namespace {

@@ -1,9 +1,9 @@
-// The 114-byte settings record held as initialised data inside the PXR executable.
+// The 114-byte settings record that PXR holds as initialised data inside its executable and
+// the installer rewrites there: its fields and their values. Plain definitions: any thread,
+// any program.
 #pragma once
 
 #include <cstdint>
-
-#include "module_api/module_interface.h"
 
 namespace pxr {
 
@@ -44,12 +44,6 @@ struct ConfigBlock {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(ConfigBlock) == CONFIG_BLOCK_SIZE);
-
-// The stored defaults.
-ConfigBlock default_config_block();
-
-// The in-memory block of this run (the executable's initialised data).
-ConfigBlock& config();
+static_assert(sizeof(ConfigBlock) == 114);
 
 }  // namespace pxr

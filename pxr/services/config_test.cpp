@@ -1,4 +1,4 @@
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
 
 #include <gtest/gtest.h>
 

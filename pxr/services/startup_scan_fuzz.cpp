@@ -8,10 +8,10 @@
 #include "common/console.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/print/format_module.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/config.h"
+#include "pxr/services/format_module.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
 
 namespace {
 

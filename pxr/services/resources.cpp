@@ -5,16 +5,16 @@
 // nothing in a block is left uninitialised. Images too short for what the program reads or
 // writes in them (the entry table, the screen driver's parameter block, the 114-byte format
 // header) are refused like a damaged module.
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 
 #include <cstring>
 
 #include "common/console.h"
 #include "module_api/module_binding.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

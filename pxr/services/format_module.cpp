@@ -1,6 +1,6 @@
 // Calls into a loaded image format module through its relocated entry table. The block is a
 // far allocation of the resource's size; the image occupies all of it but the last 8 bytes.
-#include "pxr/print/format_module.h"
+#include "pxr/services/format_module.h"
 
 #include "module_api/module_binding.h"
 #include "platform/real_memory.h"

@@ -1,4 +1,4 @@
-#include "pxr/startup/message_table.h"
+#include "pxr/services/message_table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_texts.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_texts.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

@@ -1,11 +1,11 @@
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/screen_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "module_api/module_binding.h"
-#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/services/screen_test_fixture.h"
 
 namespace pxr {
 namespace {

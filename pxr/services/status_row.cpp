@@ -1,13 +1,13 @@
-#include "pxr/startup/status_row.h"
+#include "pxr/services/status_row.h"
 
 #include <string>
 
 #include "common/console.h"
 #include "platform/bios_video.h"
 #include "platform/platform.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_driver.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 

@@ -1,11 +1,11 @@
-#include "pxr/startup/built_format_image.h"
+#include "pxr/services/built_format_image.h"
 
 #include <cstring>
 #include <vector>
 
 #include "modules/module_image.h"
 #include "platform/real_memory.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 

@@ -1,10 +1,10 @@
-#include "pxr/startup/message_texts.h"
+#include "pxr/services/message_texts.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "pxr/startup/message_table.h"
+#include "pxr/services/message_table.h"
 
 namespace pxr {
 

@@ -1,11 +1,11 @@
-#include "pxr/startup/status_row.h"
+#include "pxr/services/status_row.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/screen_test_fixture.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_test_fixture.h"
 
 namespace pxr {
 namespace {

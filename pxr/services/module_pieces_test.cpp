@@ -10,9 +10,9 @@
 #include "module_api/module_binding.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/real_memory.h"
-#include "pxr/startup/resources.h"
+#include "pxr/services/resources.h"
 
 namespace pxr {
 
