@@ -293,11 +293,18 @@ TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
         return std::make_tuple(result, bench_.printed().substr(before), stats);
     };
     auto [one_result, one_bytes, one_stats] = floppy_run(1);
-    auto [many_result, many_bytes, many_stats] = floppy_run(4);
-    EXPECT_EQ(one_result, many_result);
-    EXPECT_TRUE(one_bytes == many_bytes);
-    EXPECT_EQ(many_stats.workers, 3u);
-    EXPECT_GE(many_stats.taken, 1u);
+    // Whether a worker gets to a file before its turn depends on the scheduler (a loaded
+    // machine may run the main thread through a disk's four small files first), so a few runs
+    // may be needed to see a picture taken; every run prints the same bytes.
+    uint32_t taken = 0;
+    for (int attempt = 0; attempt < 8 && taken == 0; ++attempt) {
+        auto [many_result, many_bytes, many_stats] = floppy_run(4);
+        EXPECT_EQ(one_result, many_result);
+        EXPECT_TRUE(one_bytes == many_bytes);
+        EXPECT_EQ(many_stats.workers, 3u);
+        taken = many_stats.taken;
+    }
+    EXPECT_GE(taken, 1u);
 }
 
 TEST_F(ReadAheadTest, HostSettingForTheThreads) {
