@@ -22,6 +22,11 @@ constexpr uint16_t RESULT_OK = 0;
 constexpr uint16_t RESULT_ABORTED = 6;
 constexpr uint16_t RESULT_NO_MEMORY = 7;
 constexpr uint16_t RESULT_FILE_ERROR = 1;  // any other non-zero value means the same
+// query_image's answer for a picture whose width or height is beyond what ImageInfo's 16-bit
+// fields hold (MAX_PICTURE_SIDE): the file may be sound, but this program cannot print it. To
+// read_image it is one more file error.
+constexpr uint16_t RESULT_TOO_LARGE = 8;
+constexpr uint32_t MAX_PICTURE_SIDE = 0xFFFF;
 
 // What the frame will show of a picture, for a module that must hold the picture before it
 // can deliver it (interlaced files, bottom-up compressed files, photographs turned upright):

@@ -119,24 +119,25 @@ bool read_palette(ByteReader& r, BmpHeader& h, uint32_t entry_bytes) {
     return !r.failed();
 }
 
-bool read_header(ByteReader& r, BmpHeader& h) {
+uint16_t read_header(ByteReader& r, BmpHeader& h) {
     uint8_t magic[2] = {};
     r.bytes(magic, 2);
     r.skip(8);
     h.data_offset = r.u32();
     if (r.failed() || magic[0] != 'B' || magic[1] != 'M' || !read_info_header(r, h)) {
-        return false;
+        return RESULT_FILE_ERROR;
     }
     bool core = r.source().position() == 26;
-    if (!bits_supported(h) || !image_size_ok(h.width, h.height)) {
-        return false;
+    uint16_t size = picture_size_result(h.width, h.height);
+    if (!bits_supported(h) || size != RESULT_OK) {
+        return size != RESULT_OK ? size : RESULT_FILE_ERROR;
     }
     default_masks(h);
     if (h.bits <= 8 && !read_palette(r, h, core ? 3 : 4)) {
-        return false;
+        return RESULT_FILE_ERROR;
     }
-    h.stride = (h.width * h.bits + 31) / 32 * 4;
-    return true;
+    h.stride = static_cast<uint32_t>((static_cast<uint64_t>(h.width) * h.bits + 31) / 32 * 4);
+    return RESULT_OK;
 }
 
 // A bit field value widened to 8 bits by repeating its bits, as most readers do.
@@ -320,8 +321,9 @@ uint16_t read_rle(ByteReader& r, const BmpHeader& h, UprightLines& out) {
 uint16_t decode_bmp(ByteSource& source, ImageInfo* info, LineCallback callback) {
     ByteReader r(source);
     BmpHeader h;
-    if (!read_header(r, h)) {
-        return RESULT_FILE_ERROR;
+    uint16_t header = read_header(r, h);
+    if (header != RESULT_OK) {
+        return header;
     }
     if (h.bits <= 8) {
         set_palette_image(info, h.width, h.height, h.palette, h.colours, h.bits);

@@ -145,7 +145,7 @@ std::vector<DamageCase> damage_cases() {
         {"TgaRawCut", "TGA", tga(0, 2, 0, 0, 0, 4, 4, 24, 0, {1, 2, 3}), false, RESULT_FILE_ERROR},
         {"PnmMaxvalZero", "PNM", text("P5 2 2 0\n\1\1\1\1"), true, 0},
         {"PnmMaxvalTooLarge", "PNM", text("P5 2 2 70000\n"), true, 0},
-        {"PnmHugeWidth", "PNM", text("P6 40000 2 255\n"), true, 0},
+        {"PnmHugeWidth", "PNM", text("P6 70000 2 255\n"), true, 0},
         {"PnmNotPnm", "PNM", text("P7 WIDTH 2\n"), true, 0},
         {"PnmSampleAboveMaxval", "PNM", text("P2 2 1 10 3 11\n"), false, RESULT_FILE_ERROR},
         {"PnmRawSampleAboveMaxval", "PNM", text("P5 2 1 10\n\3\13"), false, RESULT_FILE_ERROR},

@@ -63,11 +63,13 @@ bool find_first_image(GifFileType* gif, int* transparent) {
 bool describe(GifFileType* gif, int transparent, ImageInfo* info, uint32_t* colours) {
     const ColorMapObject* map =
         gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
-    uint32_t width = gif->Image.Width, height = gif->Image.Height;
     if (map == nullptr || map->ColorCount <= 0 || map->ColorCount > 256 || gif->Image.Width <= 0 ||
-        gif->Image.Height <= 0 || !image_size_ok(width, height)) {
+        gif->Image.Height <= 0) {
         return false;
     }
+    // The sides are 16-bit words of the file: never too large.
+    uint32_t width = static_cast<uint32_t>(gif->Image.Width);
+    uint32_t height = static_cast<uint32_t>(gif->Image.Height);
     uint8_t rgb[256 * 3] = {};
     *colours = static_cast<uint32_t>(map->ColorCount);
     for (uint32_t i = 0; i < *colours; ++i) {

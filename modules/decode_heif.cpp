@@ -87,7 +87,9 @@ uint16_t open_primary(ByteSource& source, HeifDecode& d) {
     if (d.context == nullptr) {
         return RESULT_NO_MEMORY;
     }
-    heif_context_set_maximum_image_size_limit(d.context, static_cast<int>(MAX_IMAGE_SIDE));
+    // Beyond what can be printed, so that such a picture is told too large (below) rather
+    // than refused as damaged; what is decoded is bounded by picture_fits.
+    heif_context_set_maximum_image_size_limit(d.context, static_cast<int>(4 * MAX_PICTURE_SIDE));
     error = heif_context_read_from_reader(d.context, &SOURCE_READER, &source, nullptr);
     if (error.code != heif_error_Ok) {
         return result_of(error);
@@ -179,9 +181,12 @@ uint16_t decode_heif(ByteSource& source, ImageInfo* info, LineCallback callback)
     }
     int width = heif_image_handle_get_width(d.handle);
     int height = heif_image_handle_get_height(d.handle);
-    if (width <= 0 || height <= 0 ||
-        !image_size_ok(static_cast<uint32_t>(width), static_cast<uint32_t>(height))) {
+    if (width <= 0 || height <= 0) {
         return RESULT_FILE_ERROR;
+    }
+    result = picture_size_result(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    if (result != RESULT_OK) {
+        return result;
     }
     set_rgb_image(info, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     return callback == nullptr ? RESULT_OK : read_picture(d, *info, callback);

@@ -192,7 +192,8 @@ int read_header(JpegReader& r, ImageInfo* info) {
     r.progress.progress_monitor = on_progress;
     r.cinfo.progress = &r.progress;
     jpeg_read_header(&r.cinfo, TRUE);
-    if (!image_size_ok(r.cinfo.image_width, r.cinfo.image_height)) {
+    // libjpeg itself refuses sides above 65,500 (JERR_IMAGE_TOO_BIG).
+    if (picture_size_result(r.cinfo.image_width, r.cinfo.image_height) != RESULT_OK) {
         return 0;
     }
     J_COLOR_SPACE space = r.cinfo.jpeg_color_space;
@@ -260,6 +261,8 @@ uint16_t failure(const JpegReader& r) {
         case JERR_TFILE_SEEK:
         case JERR_TFILE_WRITE:
             return RESULT_NO_MEMORY;
+        case JERR_IMAGE_TOO_BIG:
+            return RESULT_TOO_LARGE;
         default:
             return RESULT_FILE_ERROR;
     }

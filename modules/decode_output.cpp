@@ -32,8 +32,11 @@ void set_size(ImageInfo* info, uint32_t width, uint32_t height, uint16_t bits,
 
 }  // namespace
 
-bool image_size_ok(uint32_t width, uint32_t height) {
-    return width > 0 && height > 0 && width <= MAX_IMAGE_SIDE && height <= MAX_IMAGE_SIDE;
+uint16_t picture_size_result(uint64_t width, uint64_t height) {
+    if (width == 0 || height == 0) {
+        return RESULT_FILE_ERROR;
+    }
+    return width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE ? RESULT_TOO_LARGE : RESULT_OK;
 }
 
 void set_palette_image(ImageInfo* info, uint32_t width, uint32_t height, const uint8_t* rgb,
@@ -82,25 +85,44 @@ LineOutput::~LineOutput() {
     decode_free(pixels_);
 }
 
-uint16_t LineOutput::emit(uint16_t index) {
-    if (colours_ != 0 && colours_ < 256) {
-        for (uint32_t x = 0; x < width_; ++x) {
-            if (pixels_[x] >= colours_) {
-                return RESULT_FILE_ERROR;
-            }
+// Index bytes of 0 and 1 into packed bits, eight at a time; false for any other index.
+bool LineOutput::pack_bits() {
+    const uint8_t white_is_one = white_index_ == 1 ? 0 : 1;  // (index ^ this) & 1 is white
+    uint8_t stray = 0;
+    const uint8_t* p = pixels_;
+    for (uint32_t x = 0; x < width_; x += 8, p += 8) {
+        uint32_t count = width_ - x < 8 ? width_ - x : 8;
+        uint8_t byte = 0;
+        for (uint32_t k = 0; k < count; ++k) {
+            stray |= p[k] & 0xFE;
+            byte = static_cast<uint8_t>(byte | (((p[k] ^ white_is_one) & 1) << (7 - k)));
         }
+        packed_[x >> 3] = byte;
     }
+    return stray == 0;
+}
+
+uint16_t LineOutput::emit(uint16_t index) {
     const uint8_t* line = pixels_;
     if (one_bit_) {
-        std::memset(packed_, 0, (width_ + 7) / 8);
-        for (uint32_t x = 0; x < width_; ++x) {
-            if (pixels_[x] == white_index_) {
-                packed_[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-            }
+        if (!pack_bits()) {
+            return RESULT_FILE_ERROR;
         }
         line = packed_;
+    } else if (colours_ != 0 && colours_ < 256) {
+        uint8_t highest = 0;
+        for (uint32_t x = 0; x < width_; ++x) {
+            highest = pixels_[x] > highest ? pixels_[x] : highest;
+        }
+        if (highest >= colours_) {
+            return RESULT_FILE_ERROR;
+        }
     }
     return callback_(line, index) != 0 ? RESULT_OK : RESULT_ABORTED;
+}
+
+uint16_t LineOutput::emit_packed(uint16_t index, const uint8_t* bits) {
+    return callback_(bits, index) != 0 ? RESULT_OK : RESULT_ABORTED;
 }
 
 PictureBuffer::~PictureBuffer() {

@@ -11,12 +11,13 @@
 
 namespace pxr {
 
-// Largest width and height a decoder accepts, and the largest band of lines a decoder reads
-// at once (a picture that must be held before delivery is UprightLines' business).
-constexpr uint32_t MAX_IMAGE_SIDE = 32767;
+// The largest band of lines a decoder reads at once (a picture that must be held before
+// delivery is UprightLines' business).
 constexpr uint32_t MAX_PICTURE_BYTES = 64u << 20;
 
-bool image_size_ok(uint32_t width, uint32_t height);
+// What a header's picture size means: RESULT_OK for 1 to MAX_PICTURE_SIDE pixels a side,
+// RESULT_TOO_LARGE beyond, RESULT_FILE_ERROR for a side of 0.
+uint16_t picture_size_result(uint64_t width, uint64_t height);
 
 // Fills width, height, the pixel form and the file's colour depth (`bits` for a palette,
 // `depth` for grey and RGB), keeping the program's `needs`. A two-entry palette of black
@@ -51,8 +52,13 @@ class LineOutput {
     uint32_t width() const { return width_; }
     uint32_t pixel_bytes() const { return pixel_bytes_; }
     uint16_t emit(uint16_t index);
+    // A 1-bit image's line already in the delivered form (packed, set = white).
+    uint16_t emit_packed(uint16_t index, const uint8_t* bits);
+    bool one_bit() const { return one_bit_; }
 
   private:
+    bool pack_bits();
+
     LineCallback callback_;
     uint32_t width_;
     uint32_t pixel_bytes_;

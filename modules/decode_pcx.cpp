@@ -64,10 +64,10 @@ void choose_palette(ByteReader& r, PcxHeader& h, const uint8_t* header) {
     }
 }
 
-bool read_header(ByteReader& r, PcxHeader& h) {
+uint16_t read_header(ByteReader& r, PcxHeader& h) {
     uint8_t header[HEADER_SIZE];
     if (!r.bytes(header, HEADER_SIZE) || header[0] != 0x0A || header[2] > 1) {
-        return false;
+        return RESULT_FILE_ERROR;
     }
     auto word = [&](int at) { return static_cast<uint32_t>(header[at] | (header[at + 1] << 8)); };
     h.rle = header[2] == 1;
@@ -76,18 +76,22 @@ bool read_header(ByteReader& r, PcxHeader& h) {
     h.bytes_per_line = word(66);
     uint32_t xmin = word(4), ymin = word(6), xmax = word(8), ymax = word(10);
     if (xmax < xmin || ymax < ymin || !form_supported(h)) {
-        return false;
+        return RESULT_FILE_ERROR;
     }
     h.width = xmax - xmin + 1;
     h.height = ymax - ymin + 1;
-    if (!image_size_ok(h.width, h.height) || h.bytes_per_line < (h.width * h.bits + 7) / 8) {
-        return false;
+    uint16_t size = picture_size_result(h.width, h.height);
+    if (size != RESULT_OK) {
+        return size;
+    }
+    if (h.bytes_per_line < (h.width * h.bits + 7) / 8) {
+        return RESULT_FILE_ERROR;
     }
     h.rgb = h.bits == 8 && h.planes >= 3;
     if (!h.rgb) {
         choose_palette(r, h, header);
     }
-    return r.seek(HEADER_SIZE);
+    return r.seek(HEADER_SIZE) ? RESULT_OK : RESULT_FILE_ERROR;
 }
 
 // The RLE (or plain) byte stream of the picture.
@@ -177,8 +181,9 @@ uint16_t read_lines(ByteReader& r, const PcxHeader& h, LineOutput& out) {
 uint16_t decode_pcx(ByteSource& source, ImageInfo* info, LineCallback callback) {
     ByteReader r(source);
     PcxHeader h;
-    if (!read_header(r, h)) {
-        return RESULT_FILE_ERROR;
+    uint16_t header = read_header(r, h);
+    if (header != RESULT_OK) {
+        return header;
     }
     if (h.rgb) {
         set_rgb_image(info, h.width, h.height);

@@ -29,6 +29,7 @@ struct PngReader {
     bool out_of_memory;
     uint32_t width, height, channels, row_bytes, colours;  // width and height as stored
     bool interlaced;
+    bool packed;  // 1-bit grey rows delivered as libpng packs them (1 = white)
     uint16_t orientation;
 };
 
@@ -95,7 +96,12 @@ void choose_form(PngReader& r, ImageInfo* info) {
         set_palette_image(info, width, height, rgb, r.colours, static_cast<uint16_t>(depth));
     } else if (type == PNG_COLOR_TYPE_GRAY && depth == 1 && !has_trns) {
         static const uint8_t BLACK_WHITE[6] = {0, 0, 0, 255, 255, 255};
-        png_set_packing(r.png);
+        // Rows that go out as stored keep libpng's packing, which is the delivered form.
+        r.packed = png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_NONE &&
+                   r.orientation == ORIENTATION_UPRIGHT;
+        if (!r.packed) {
+            png_set_packing(r.png);
+        }
         r.colours = 2;
         set_palette_image(info, width, height, BLACK_WHITE, 2, 1);
     } else if ((type & PNG_COLOR_MASK_COLOR) == 0) {
@@ -114,22 +120,26 @@ void choose_form(PngReader& r, ImageInfo* info) {
     r.row_bytes = static_cast<uint32_t>(png_get_rowbytes(r.png, r.info));
 }
 
-int read_header(PngReader& r, ImageInfo* info) {
+// RESULT_OK with ImageInfo filled, or the header's fault.
+uint16_t read_header(PngReader& r, ImageInfo* info) {
     if (setjmp(png_jmpbuf(r.png))) {
-        return 0;
+        return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
     }
     png_set_read_fn(r.png, &r, read_from_source);
-    png_set_user_limits(r.png, MAX_IMAGE_SIDE, MAX_IMAGE_SIDE);
+    // libpng takes any width and height the format allows; which of them can be printed is
+    // decided below (the rows are only allocated once the header has been accepted).
+    png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_malloc_max(r.png, MAX_CHUNK_BYTES);
     png_read_info(r.png, r.info);
     r.width = png_get_image_width(r.png, r.info);
     r.height = png_get_image_height(r.png, r.info);
-    if (!image_size_ok(r.width, r.height)) {
-        return 0;
+    uint16_t size = picture_size_result(r.width, r.height);
+    if (size != RESULT_OK) {
+        return size;
     }
     r.orientation = orientation_of(r);
     choose_form(r, info);
-    return r.channels >= 1 && r.channels <= 4 ? 1 : 0;
+    return r.channels >= 1 && r.channels <= 4 ? RESULT_OK : RESULT_FILE_ERROR;
 }
 
 // The first `count` pixels of a decoded row in the delivery form.
@@ -159,6 +169,10 @@ int read_rows(PngReader& r, uint8_t* row, UprightLines& out, uint16_t* result) {
     }
     for (uint32_t y = 0; y < r.height && *result == RESULT_OK; ++y) {
         png_read_row(r.png, row, nullptr);
+        if (r.packed) {
+            *result = out.put_packed(y, row);
+            continue;
+        }
         convert_row(r, row, out.stored_line(), r.width);
         *result = out.put(y);
     }
@@ -212,12 +226,8 @@ uint16_t decode_png(ByteSource& source, ImageInfo* info, LineCallback callback) 
         return RESULT_NO_MEMORY;
     }
     r.info = png_create_info_struct(r.png);
-    uint16_t result = RESULT_OK;
-    if (r.info == nullptr) {
-        result = RESULT_NO_MEMORY;
-    } else if (!read_header(r, info)) {
-        result = r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
-    } else if (callback != nullptr) {
+    uint16_t result = r.info == nullptr ? RESULT_NO_MEMORY : read_header(r, info);
+    if (result == RESULT_OK && callback != nullptr) {
         result = read_lines(r, info, callback);
     }
     png_destroy_read_struct(&r.png, r.info != nullptr ? &r.info : nullptr, nullptr);

@@ -9,6 +9,8 @@ namespace pxr {
 namespace {
 
 constexpr uint32_t MAX_MAXVAL = 65535;
+// Sides are read up to this (anything above MAX_PICTURE_SIDE is too large to print).
+constexpr uint32_t MAX_SIDE_NUMBER = 99999999;
 
 struct PnmHeader {
     int kind = 0;  // 1 to 6
@@ -51,20 +53,20 @@ bool read_number(ByteReader& r, uint32_t limit, uint32_t* value) {
     return c < 0 || is_space(c) || c == '#';
 }
 
-bool read_header(ByteReader& r, PnmHeader& h) {
+uint16_t read_header(ByteReader& r, PnmHeader& h) {
     if (r.next() != 'P') {
-        return false;
+        return RESULT_FILE_ERROR;
     }
     h.kind = r.next() - '0';
-    if (h.kind < 1 || h.kind > 6 || !read_number(r, MAX_IMAGE_SIDE, &h.width) ||
-        !read_number(r, MAX_IMAGE_SIDE, &h.height)) {
-        return false;
+    if (h.kind < 1 || h.kind > 6 || !read_number(r, MAX_SIDE_NUMBER, &h.width) ||
+        !read_number(r, MAX_SIDE_NUMBER, &h.height)) {
+        return RESULT_FILE_ERROR;
     }
     bool bitmap = h.kind == 1 || h.kind == 4;
     if (!bitmap && (!read_number(r, MAX_MAXVAL, &h.maxval) || h.maxval == 0)) {
-        return false;
+        return RESULT_FILE_ERROR;
     }
-    return image_size_ok(h.width, h.height);
+    return picture_size_result(h.width, h.height);
 }
 
 // Bits that hold a sample up to maxval.
@@ -148,8 +150,9 @@ uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
 uint16_t decode_pnm(ByteSource& source, ImageInfo* info, LineCallback callback) {
     ByteReader r(source);
     PnmHeader h;
-    if (!read_header(r, h)) {
-        return RESULT_FILE_ERROR;
+    uint16_t header = read_header(r, h);
+    if (header != RESULT_OK) {
+        return header;
     }
     static const uint8_t WHITE_BLACK[6] = {255, 255, 255, 0, 0, 0};
     if (h.kind == 1 || h.kind == 4) {

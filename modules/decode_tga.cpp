@@ -97,7 +97,7 @@ bool read_header(ByteReader& r, TgaHeader& h) {
     h.depth = r.u8();
     uint32_t descriptor = r.u8();
     if (r.failed() || (h.type & ~8u) == 0 || h.type > 11 || !form_supported(h) ||
-        !image_size_ok(h.width, h.height) || map_type > 1) {
+        picture_size_result(h.width, h.height) != RESULT_OK || map_type > 1) {
         return false;
     }
     h.top_down = (descriptor & 0x20) != 0;

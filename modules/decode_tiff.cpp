@@ -122,7 +122,8 @@ bool describe_floating(TIFF* tif, TiffForm& f, bool grey, uint32_t width, uint32
     return f.scanlines;
 }
 
-bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
+// RESULT_OK with ImageInfo filled, or the header's fault.
+uint16_t describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bits);
@@ -131,16 +132,16 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     uint16_t format = SAMPLEFORMAT_UINT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     f.floating = format == SAMPLEFORMAT_IEEEFP;
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric) ||
-        !image_size_ok(f.width, f.height)) {
-        return false;
+    uint16_t size = picture_size_result(f.width, f.height);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric) || size != RESULT_OK) {
+        return size != RESULT_OK ? size : RESULT_FILE_ERROR;
     }
     f.orientation = f.orientation >= 1 && f.orientation <= 8 ? f.orientation : 1;
     bool swap = orientation_swaps_sides(f.orientation);
     uint32_t width = swap ? f.height : f.width, height = swap ? f.width : f.height;
     bool grey = f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE;
     if (f.floating) {
-        return describe_floating(tif, f, grey, width, height, info);
+        return describe_floating(tif, f, grey, width, height, info) ? RESULT_OK : RESULT_FILE_ERROR;
     }
     bool small = f.bits == 1 || f.bits == 2 || f.bits == 4 || f.bits == 8;
     f.scanlines =
@@ -160,11 +161,11 @@ bool describe(TIFF* tif, TiffForm& f, ImageInfo* info) {
     } else {
         char message[1024];
         if (!TIFFRGBAImageOK(tif, message)) {
-            return false;
+            return RESULT_FILE_ERROR;
         }
         set_rgb_image(info, width, height);
     }
-    return true;
+    return RESULT_OK;
 }
 
 // Floating-point samples, 0.0 (black) to 1.0 (white) and clamped to that range, as bytes.
@@ -290,10 +291,8 @@ uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback)
         return RESULT_FILE_ERROR;
     }
     TiffForm f;
-    uint16_t result = RESULT_OK;
-    if (!describe(tif, f, info)) {
-        result = RESULT_FILE_ERROR;
-    } else if (callback != nullptr) {
+    uint16_t result = describe(tif, f, info);
+    if (result == RESULT_OK && callback != nullptr) {
         UprightLines out(*info, callback,
                          f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0,
                          f.orientation, true);

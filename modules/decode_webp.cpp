@@ -240,8 +240,12 @@ uint16_t decode_first_frame(ByteSource& source, const WebpPicture& picture, Upri
 
 uint16_t decode_webp(ByteSource& source, ImageInfo* info, LineCallback callback) {
     WebpPicture picture = {};
-    if (!read_features(source, &picture) || !image_size_ok(picture.width, picture.height)) {
+    if (!read_features(source, &picture)) {
         return RESULT_FILE_ERROR;
+    }
+    uint16_t size = picture_size_result(picture.width, picture.height);
+    if (size != RESULT_OK) {
+        return size;
     }
     bool swap = orientation_swaps_sides(picture.orientation);
     set_rgb_image(info, swap ? picture.height : picture.width,

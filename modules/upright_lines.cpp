@@ -174,6 +174,13 @@ uint16_t UprightLines::put(uint32_t y) {
     return out_.emit(static_cast<uint16_t>(y));
 }
 
+uint16_t UprightLines::put_packed(uint32_t y, const uint8_t* bits) {
+    if (!takes_packed() || y >= stored_height_) {
+        return RESULT_FILE_ERROR;
+    }
+    return out_.emit_packed(static_cast<uint16_t>(y), bits);
+}
+
 uint16_t UprightLines::put_pixels(uint32_t y, uint32_t first, uint32_t step, uint32_t count,
                                   const uint8_t* pixels) {
     if (streamed_ || y >= stored_height_ || step == 0) {

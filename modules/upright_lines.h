@@ -53,6 +53,10 @@ class UprightLines {
     uint8_t* stored_line() { return stored_line_; }
     // Stored line y from stored_line(). Results as LineOutput::emit.
     uint16_t put(uint32_t y);
+    // True when a 1-bit image's stored lines go out as they come, as stored: put_packed then
+    // takes a line already packed (set = white) in place of put.
+    bool takes_packed() const { return streamed_ && orientation_ == 1 && out_.one_bit(); }
+    uint16_t put_packed(uint32_t y, const uint8_t* bits);
     // The pixels first, first + step, ... (count of them) of stored line y, one after another
     // in `pixels` (an interlaced pass). Only when not in order.
     uint16_t put_pixels(uint32_t y, uint32_t first, uint32_t step, uint32_t count,

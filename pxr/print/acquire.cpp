@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/console.h"
 #include "platform/real_memory.h"
@@ -36,6 +37,8 @@ constexpr int MSG_NO_MEMORY = 20;
 constexpr int MSG_FORMAT_ERROR = 23;
 constexpr int MSG_NO_MODULE = 24;
 constexpr int MSG_SCALING = 45;
+// A sound picture wider or higher than the image record can describe.
+constexpr const char* TOO_LARGE_TEXT = "Picture too large to read";
 
 // Set by accept_line when the module's ImageInfo no longer describes the queried picture.
 bool header_changed = false;
@@ -106,8 +109,12 @@ int acquire_image(const FileEntry& entry) {
         return ACQUIRE_NO_MODULE;
     }
     image_info.needs = nullptr;
-    if (module_query_image(module, &image_info, name) != 0 || image_info.width == 0 ||
-        image_info.height == 0) {
+    uint16_t queried = module_query_image(module, &image_info, name);
+    if (queried == RESULT_TOO_LARGE) {
+        show_status_text((std::string(TOO_LARGE_TEXT) + " " + name).c_str());
+        return ACQUIRE_FORMAT_ERROR;
+    }
+    if (queried != 0 || image_info.width == 0 || image_info.height == 0) {
         show_status(MSG_FORMAT_ERROR, name);
         return ACQUIRE_FORMAT_ERROR;
     }

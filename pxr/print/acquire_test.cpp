@@ -347,6 +347,42 @@ TEST_F(AcquireTest, OutcomesBeforeDecodingShowTheirMessages) {
     EXPECT_EQ(format_table[0].module, nullptr);
 }
 
+// Pictures of more than 32,767 pixels a side print, scaled to the frame; one beyond what the
+// image record holds (65,535) is said to be too large and the job goes on.
+TEST_F(AcquireTest, PicturesBeyond32767PixelsPrintAndLargerOnesAreTooLarge) {
+    const std::string tool = std::string(PXR_BUILD_DIR) + "/tools/make_test_picture ";
+    ASSERT_TRUE(run(tool + "png 25200 33300 '" + host_path("HUGE.PNG") + "'"));
+    ASSERT_TRUE(run(tool + "gif 65535 1 '" + host_path("LINE.GIF") + "'"));
+    ASSERT_TRUE(run(tool + "png 70000 2 '" + host_path("WIDE.PNG") + "'"));
+    config().fit_to_frame = 1;
+    use_only_format("PNG", "PNG");
+    ASSERT_EQ(acquire_image(entry_for("HUGE.PNG")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(lines_delivered, 33300);
+    // The checkerboard's squares are 2,520 x 3,330 pixels, black in the top left one.
+    for (uint16_t r : {0, 71, 72, 719}) {
+        std::vector<uint8_t> row = stored(r);
+        for (uint16_t j : {0, 54, 55, 544}) {
+            uint32_t x = scale_table[j], y = scale_table[576 + r];
+            bool white = (x / 2520 + y / 3330) % 2 == 1;
+            EXPECT_EQ((row[j / 8] & (0x80 >> (j % 8))) != 0, white) << j << ", " << r;
+        }
+    }
+    release_image();
+    use_only_format("GIF", "GIF");
+    ASSERT_EQ(acquire_image(entry_for("LINE.GIF")), RESULT_OK);
+    stored_ = true;
+    EXPECT_EQ(image_width, 65535);
+    std::vector<uint8_t> line = stored(0);
+    for (uint16_t j : {0, 143, 144, 575}) {
+        EXPECT_EQ(line[j], grey_map[scale_table[j] * 4 / 65535]) << j;
+    }
+    release_image();
+    use_only_format("PNG", "PNG");
+    EXPECT_EQ(acquire_image(entry_for("WIDE.PNG")), ACQUIRE_FORMAT_ERROR);
+    EXPECT_EQ(status_row().substr(0, 36), " Picture too large to read WIDE.PNG ");
+}
+
 // A file layer under which the picture file is replaced just before it is opened the second
 // time: after the query, before the read.
 class ChangingFiles : public FaultyFiles {
