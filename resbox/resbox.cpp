@@ -8,7 +8,7 @@ namespace pxr {
 
 namespace {
 
-constexpr int STATUS_DONE = 0;
+// After the usage text, "Nothing to do." and an argument refused.
 constexpr int STATUS_NOTHING_DONE = 10;
 
 const char* const BANNER = "RESBOX resource mover version 3.0\n";
@@ -38,20 +38,22 @@ bool normalise_names(ResboxOptions* options, std::string* refusal) {
     return true;
 }
 
+// The operation's exit status: 0 unless it reported an error.
 int run_operation(const ResboxOptions& options) {
     if (options.list) {
-        list_resources(options);
-    } else if (options.add) {
-        add_resources(options);
-    } else if (options.extract) {
-        extract_resources(options);
-    } else if (options.remove) {
-        return delete_resource(options);
-    } else {
-        resbox_print("Nothing to do.\n");
-        return STATUS_NOTHING_DONE;
+        return list_resources(options);
     }
-    return STATUS_DONE;
+    if (options.add) {
+        return add_resources(options);
+    }
+    if (options.extract) {
+        return extract_resources(options);
+    }
+    if (options.remove) {
+        return delete_resource(options);
+    }
+    resbox_print("Nothing to do.\n");
+    return STATUS_NOTHING_DONE;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ const char* const ADD_DESCRIPTION = "Resource file created by RESBOX";
 struct AddContext {
     uint16_t target;
     const ResboxOptions* options;
-    ResKeys keys;  // of the target, kept up to date by every append
+    ResKeys keys;           // of the target, kept up to date by every append
+    bool reported = false;  // an error was reported: the target lacks a resource
 };
 
 uint32_t number_for_add(const ResEntryHeader& entry, AddContext& add) {
@@ -57,46 +58,56 @@ int add_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context)
     if (add.keys.holds(entry->type, number)) {
         resbox_print("Resource type:%4.4s - number %lu exists - not adding\n", type.c_str(),
                      static_cast<unsigned long>(number));
+        add.reported = true;
         return 1;
     }
-    switch (append_copy(*entry, handle, add, number)) {
-        case Added::ok:
-            resbox_print("Adding resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
-                         type.c_str(), static_cast<unsigned long>(number), entry->size);
-            return 1;
+    Added added = append_copy(*entry, handle, add, number);
+    if (added == Added::ok) {
+        resbox_print("Adding resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
+                     type.c_str(), static_cast<unsigned long>(number), entry->size);
+        return 1;
+    }
+    add.reported = true;
+    switch (added) {
         case Added::skipped:
+            report_no_memory(*entry);
             return 1;
         case Added::read_failed:
             resbox_print("Error reading resource data\n");
             return 0;
-        case Added::write_failed:
+        default:
             resbox_print("Error writing resource data\n");
             return 0;
     }
-    return 0;
 }
 
 }  // namespace
 
-void add_resources(const ResboxOptions& options) {
+// A walk of the second file that breaks off without a message of the visitor's (the file cut
+// short, say) is reported too.
+int add_resources(const ResboxOptions& options) {
     DosFiles& files = *platform().files;
     if (!files.exists(options.resource_path.c_str())) {
         res_create(options.resource_path.c_str(), ADD_DESCRIPTION);
     }
     uint16_t main = open_reporting(options.resource_path, ResAccess::read_write);
     if (main == 0) {
-        return;
+        return RESBOX_FAILED;
     }
     uint16_t second = open_reporting(options.second_path, ResAccess::read);
     if (second == 0) {
         res_close(main);
-        return;
+        return RESBOX_FAILED;
     }
     AddContext add{main, &options, {}};
-    add.keys.load(main);
-    res_enumerate(second, add_visitor, &add);
+    add.keys.load(main);  // a target it cannot walk refuses every append, and says so
+    if (!res_enumerate(second, add_visitor, &add) && !add.reported) {
+        resbox_print("Error reading %s\n", options.second_path.c_str());
+        add.reported = true;
+    }
     res_close(second);
     res_close(main);
+    return add.reported ? RESBOX_FAILED : RESBOX_DONE;
 }
 
 }  // namespace pxr

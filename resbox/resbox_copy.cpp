@@ -30,16 +30,18 @@ Copied copy_resource(const ResEntryHeader& entry, uint16_t source, CopyContext& 
 }
 
 // Reports a failed copy; returns whether the enumeration goes on.
-int go_on_after(Copied result) {
-    if (result == Copied::read_failed) {
-        resbox_print("Error reading resource data\n");
-        return 0;
+int go_on_after(Copied result, const ResEntryHeader& entry, CopyContext& copy) {
+    if (result == Copied::ok) {
+        return 1;
     }
-    if (result == Copied::write_failed) {
-        resbox_print("Error writing resource data\n");
-        return 0;
+    copy.reported = true;
+    if (result == Copied::skipped) {
+        report_no_memory(entry);
+        return 1;
     }
-    return 1;
+    resbox_print(result == Copied::read_failed ? "Error reading resource data\n"
+                                               : "Error writing resource data\n");
+    return 0;
 }
 
 }  // namespace
@@ -60,12 +62,12 @@ int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* cont
                      type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
                      entry->size);
     }
-    return go_on_after(result);
+    return go_on_after(result, *entry, copy);
 }
 
 int copy_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
     CopyContext& copy = *static_cast<CopyContext*>(context);
-    return go_on_after(copy_resource(*entry, handle, copy, entry->number));
+    return go_on_after(copy_resource(*entry, handle, copy, entry->number), *entry, copy);
 }
 
 }  // namespace pxr

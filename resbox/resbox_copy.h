@@ -14,7 +14,8 @@ namespace pxr {
 struct CopyContext {
     uint16_t target = 0;  // the file resources are appended to
     const ResboxOptions* options = nullptr;
-    ResKeys keys;  // of the target, loaded before the first resource is copied
+    ResKeys keys;           // of the target, loaded before the first resource is copied
+    bool reported = false;  // an error was reported: the target lacks a resource
 };
 
 int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context);

@@ -48,28 +48,34 @@ bool read_part(const ResEntryHeader& entry, uint32_t already, uint16_t count, ui
     return already + count <= entry.size && res_read(bytes->data(), handle, count);
 }
 
-std::string font_note(const ResEntryHeader& entry, uint16_t handle) {
+bool font_note(const ResEntryHeader& entry, uint16_t handle, std::string* note) {
     std::vector<uint8_t> data;
     if (!read_part(entry, 0, FONT_BYTES, handle, &data)) {
-        return READ_ERROR_NOTE;
+        return false;
     }
-    std::string name = text_at(data, 0);
     char tail[32];
     std::snprintf(tail, sizeof tail, " %upt #%u", data[FONT_POINT_SIZE], data[FONT_NUMBER]);
-    return name + tail;
+    *note = text_at(data, 0) + tail;
+    return true;
 }
 
-std::string module_note(const NoteLayout& layout, const ResEntryHeader& entry, uint16_t handle) {
+bool module_note(const NoteLayout& layout, const ResEntryHeader& entry, uint16_t handle,
+                 std::string* note) {
     std::vector<uint8_t> bytes;
     if (!read_part(entry, 0, layout.first_read, handle, &bytes) ||
         !read_part(entry, layout.first_read, layout.block, handle, &bytes)) {
-        return READ_ERROR_NOTE;
+        return false;
     }
-    return text_at(bytes, layout.text_offset);
+    *note = text_at(bytes, layout.text_offset);
+    return true;
 }
 
-int list_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void*) {
-    std::string note = resource_note(*entry, handle);
+// context: a bool, set when a note could not be read.
+int list_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void* context) {
+    std::string note;
+    if (!resource_note(*entry, handle, &note)) {
+        *static_cast<bool*>(context) = true;
+    }
     resbox_print("Rsrc %4.4u - type:%4.4s - nmbr:%9.9lu - %5.5u bytes %s\n", index,
                  type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
                  entry->size, note.c_str());
@@ -80,35 +86,46 @@ int list_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t index, void*) 
 
 // A note is read only from the resource's own bytes: a resource too short for its note
 // shows the read error rather than bytes of the resource after it.
-std::string resource_note(const ResEntryHeader& entry, uint16_t handle) {
+bool resource_note(const ResEntryHeader& entry, uint16_t handle, std::string* note) {
+    note->clear();
+    bool read = true;
     if (std::memcmp(entry.type, "FONT", 4) == 0) {
-        return font_note(entry, handle);
+        read = font_note(entry, handle, note);
     }
     for (const NoteLayout& layout : NOTE_LAYOUTS) {
         if (std::memcmp(entry.type, layout.type, 4) == 0) {
-            return module_note(layout, entry, handle);
+            read = module_note(layout, entry, handle, note);
         }
     }
-    return std::string();
+    if (!read) {
+        *note = READ_ERROR_NOTE;
+    }
+    return read;
 }
 
-void list_resources(const ResboxOptions& options) {
+// A walk that breaks off (a file cut short, say) is reported after the lines it listed.
+int list_resources(const ResboxOptions& options) {
     const char* path = options.resource_path.c_str();
     uint16_t handle = open_reporting(options.resource_path, ResAccess::read);
     if (handle == 0) {
-        return;
+        return RESBOX_FAILED;
     }
     ResFileHeader header;
     if (!res_read_header(&header, handle)) {
         resbox_print("%s is a bad resource file\n", path);
         res_close(handle);
-        return;
+        return RESBOX_FAILED;
     }
     resbox_print("Description: %s\n", description_text(header).c_str());
     resbox_print("%u resource(s)\n", header.resource_count);
     resbox_print("_____________________\n");
-    res_enumerate(handle, list_visitor, nullptr);
+    bool note_failed = false;
+    bool walked = res_enumerate(handle, list_visitor, &note_failed) != 0;
+    if (!walked) {
+        resbox_print("Error reading %s\n", path);
+    }
     res_close(handle);
+    return walked && !note_failed ? RESBOX_DONE : RESBOX_FAILED;
 }
 
 }  // namespace pxr

@@ -13,7 +13,6 @@ namespace pxr {
 
 namespace {
 
-constexpr int DELETE_FAILED_STATUS = 255;
 constexpr size_t MAX_DESCRIPTION = RES_DESCRIPTION_SIZE - 1;
 
 const char* const EXTRACT_DESCRIPTION = "Extracted resource";
@@ -69,15 +68,15 @@ int report_replacement(const ResboxOptions& options, ReplaceResult result) {
             resbox_print("Resource type:%4.4s - number %lu deleted\n",
                          type_text(options.option_type).c_str(),
                          static_cast<unsigned long>(options.option_number));
-            return 0;
+            return RESBOX_DONE;
         case ReplaceResult::damaged:
             resbox_print("Error writing %s - the file may be damaged\n", path);
-            return DELETE_FAILED_STATUS;
+            return RESBOX_DELETE_FAILED;
         case ReplaceResult::unchanged:
             break;
     }
     resbox_print("Error writing %s - the file is unchanged\n", path);
-    return DELETE_FAILED_STATUS;
+    return RESBOX_DELETE_FAILED;
 }
 
 // With the resource file open and holding the resource: builds the compacted copy and puts it
@@ -90,7 +89,7 @@ int replace_without(const ResboxOptions& options, const ResFileHeader& header, u
     if (copy == 0) {
         resbox_print("Error creating a copy of %s\n", options.resource_path.c_str());
         res_close(main);
-        return DELETE_FAILED_STATUS;
+        return RESBOX_DELETE_FAILED;
     }
     bool complete = copy_without(options, header, main, copy);
     res_close(main);
@@ -99,39 +98,44 @@ int replace_without(const ResboxOptions& options, const ResFileHeader& header, u
     }
     files.finish_replacement(copy, false);
     resbox_print("Error reading %s - the file is unchanged\n", options.resource_path.c_str());
-    return DELETE_FAILED_STATUS;
+    return RESBOX_DELETE_FAILED;
 }
 
 }  // namespace
 
 // Extracting into the resource file itself would truncate it before reading: refused as a
 // file that cannot be created, whatever name the file is given (a link, another path). The
-// resource file is only read, so one the user may not write (an installed PXR.RES) serves.
-void extract_resources(const ResboxOptions& options) {
+// resource file is only read, so one the user may not write (an installed PXR.RES) serves. A
+// walk that breaks off without a message of the visitor's (the file cut short) is reported.
+int extract_resources(const ResboxOptions& options) {
     uint16_t main = open_reporting(options.resource_path, ResAccess::read);
     if (main == 0) {
-        return;
+        return RESBOX_FAILED;
     }
     const char* second_path = options.second_path.c_str();
     if (platform().files->same_file(second_path, options.resource_path.c_str()) ||
         !res_create(second_path, EXTRACT_DESCRIPTION)) {
         resbox_print("Error creating %s\n", second_path);
         res_close(main);
-        return;
+        return RESBOX_FAILED;
     }
     uint16_t second = open_reporting(options.second_path, ResAccess::read_write);
     if (second == 0) {
         res_close(main);
-        return;
+        return RESBOX_FAILED;
     }
     CopyContext copy{second, &options, {}};
     copy.keys.load(second);
-    res_enumerate(main, extract_visitor, &copy);
+    if (!res_enumerate(main, extract_visitor, &copy) && !copy.reported) {
+        resbox_print("Error reading %s\n", options.resource_path.c_str());
+        copy.reported = true;
+    }
     ResFileHeader header;
     unsigned count = res_read_header(&header, second) ? header.resource_count : 0;
     resbox_print("%u resource(s) extracted\n", count);
     res_close(second);
     res_close(main);
+    return copy.reported ? RESBOX_FAILED : RESBOX_DONE;
 }
 
 // The compacted copy replaces the resource file as a whole (DosFiles::open_replacement): where
@@ -140,29 +144,29 @@ void extract_resources(const ResboxOptions& options) {
 int delete_resource(const ResboxOptions& options) {
     if (options.option_number == RES_NO_NUMBER) {
         resbox_print("Bad resource number\n");
-        return 0;
+        return RESBOX_DELETE_FAILED;
     }
     if (!has_option_type(options)) {
         resbox_print("Bad resource type\n");
-        return 0;
+        return RESBOX_DELETE_FAILED;
     }
     uint16_t main = open_reporting(options.resource_path, ResAccess::read_write);
     if (main == 0) {
-        return DELETE_FAILED_STATUS;
+        return RESBOX_DELETE_FAILED;
     }
     ResFileHeader header;
     ResEntryHeader found;
     if (!res_read_header(&header, main)) {
         resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
         res_close(main);
-        return DELETE_FAILED_STATUS;
+        return RESBOX_DELETE_FAILED;
     }
     if (!res_find(main, options.option_type, options.option_number, &found)) {
         resbox_print("Resource type:%4.4s - number %lu not found\n",
                      type_text(options.option_type).c_str(),
                      static_cast<unsigned long>(options.option_number));
         res_close(main);
-        return 0;
+        return RESBOX_DELETE_FAILED;
     }
     return replace_without(options, header, main);
 }

@@ -5,12 +5,20 @@
 
 namespace pxr {
 
-void list_resources(const ResboxOptions& options);
-void add_resources(const ResboxOptions& options);
-void extract_resources(const ResboxOptions& options);
-int delete_resource(const ResboxOptions& options);  // the exit status
+// Exit statuses: an operation that reported an error ends the program with a failure status,
+// so that a script or a build never takes an incomplete file for a good one.
+constexpr int RESBOX_DONE = 0;
+constexpr int RESBOX_FAILED = 1;           // list, add, extract
+constexpr int RESBOX_DELETE_FAILED = 255;  // delete
 
-// The note the listing shows for a resource; the file is positioned at its data.
-std::string resource_note(const ResEntryHeader& entry, uint16_t handle);
+// Each returns the exit status.
+int list_resources(const ResboxOptions& options);
+int add_resources(const ResboxOptions& options);
+int extract_resources(const ResboxOptions& options);
+int delete_resource(const ResboxOptions& options);
+
+// The note the listing shows for a resource; the file is positioned at its data. False when
+// the note is "Error reading data".
+bool resource_note(const ResEntryHeader& entry, uint16_t handle, std::string* note);
 
 }  // namespace pxr

@@ -34,6 +34,11 @@ std::string description_text(const ResFileHeader& header) {
     return std::string(header.description, strnlen(header.description, sizeof header.description));
 }
 
+void report_no_memory(const ResEntryHeader& entry) {
+    resbox_print("Not enough memory for resource type:%4.4s - number %lu\n",
+                 type_text(entry.type).c_str(), static_cast<unsigned long>(entry.number));
+}
+
 uint16_t open_reporting(const std::string& path, ResAccess access) {
     uint16_t handle =
         access == ResAccess::read ? res_open_for_reading(path.c_str()) : res_open(path.c_str());

@@ -18,6 +18,9 @@ std::string description_text(const ResFileHeader& header);
 // an add), or changes it too.
 enum class ResAccess { read, read_write };
 
+// A resource passed over because its data found no room in memory.
+void report_no_memory(const ResEntryHeader& entry);
+
 // Opens a resource file, or writes "Error opening %s" and returns 0.
 uint16_t open_reporting(const std::string& path, ResAccess access);
 

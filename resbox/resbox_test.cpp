@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/resfile.h"
+#include "platform/real_memory.h"
 #include "platform/testing/faulty_files.h"
 #include "platform/testing/test_platform.h"
 #include "platform/testing/unprivileged.h"
@@ -167,7 +168,7 @@ TEST_F(ResboxTest, ListShowsEveryResourceWithItsNote) {
                {"IFMT", 5, "too short"},
                {"AB\0\0", 6, ""}});
     Outcome r = run({"list", "/l"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1) << "a note that could not be read is an error reported";
     EXPECT_EQ(r.output,
               "Description: Sample file\n"
               "8 resource(s)\n"
@@ -227,9 +228,9 @@ TEST_F(ResboxTest, AFileTheUserMayOnlyReadIsListedAndExtractedFrom) {
          0,
          "Adding resource type:TEXT - number 000000001 - size 00003 bytes\n"
          "Adding resource type:RMAP - number 000000002 - size 00004 bytes\n"},
-        {{"\\share\\pxr", "/A", "/F\\home\\piece"}, 0, "Error opening \\SHARE\\PXR.RES\n"},
+        {{"\\share\\pxr", "/A", "/F\\home\\piece"}, 1, "Error opening \\SHARE\\PXR.RES\n"},
         {{"\\share\\pxr", "/D", "/TTEXT", "/N1"}, 255, "Error opening \\SHARE\\PXR.RES\n"},
-        {{"\\share\\secret", "/L"}, 0, "Error opening \\SHARE\\SECRET.RES\n"},
+        {{"\\share\\secret", "/L"}, 1, "Error opening \\SHARE\\SECRET.RES\n"},
     };
     int failed = run_as_test_user([&] {
         int bits = 0;
@@ -273,6 +274,7 @@ TEST_F(ResboxTest, AddCreatesTheFileAndRenumbersClashes) {
 TEST_F(ResboxTest, AddWithANumberOffersEveryResourceUnderIt) {
     make_file("PIECE.RES", "piece", {{"TEXT", 1, "abc"}, {"TEXT", 2, "def"}});
     Outcome r = run({"main", "/A", "/Fpiece", "/N7"});
+    EXPECT_EQ(r.status, 1) << "a resource was not added";
     EXPECT_EQ(r.output,
               "Adding resource type:TEXT - number 000000007 - size 00003 bytes\n"
               "Resource type:TEXT - number 7 exists - not adding\n");
@@ -340,10 +342,76 @@ TEST_F(ResboxTest, OperationsOnManyResourcesReadTheFilesOnce) {
 
 TEST_F(ResboxTest, AddReportsASecondFileItCannotOpen) {
     Outcome r = run({"main", "/A"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, "Error opening .RES\n");
     EXPECT_TRUE(resources_of("MAIN.RES").empty());
     EXPECT_TRUE(platform().files->exists("MAIN.RES"));
+}
+
+// Every error an operation reports ends the program with a failure status (1; 255 for a
+// delete), so that a build never takes an incomplete file for a good one; a run that reports
+// none ends with 0.
+TEST_F(ResboxTest, AnOperationThatReportsAnErrorEndsWithAFailureStatus) {
+    make_file("PIECE.RES", "piece", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}});
+    make_file("CUT.RES", "cut", {{"TEXT", 1, "one"}, {"TEXT", 2, "two"}});
+    std::string whole = tp.read_host_file("CUT.RES");
+    tp.write_host_file("CUT.RES", whole.substr(0, whole.size() - 13));  // no second resource
+    const std::string added_one =
+        "Adding resource type:TEXT - number 000000001 - size 00003 bytes\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"main", "/A", "/Fmissing"}, 1, "Error opening MISSING.RES\n"},
+        {{"piece", "/E", "/Fpiece"}, 1, "Error creating PIECE.RES\n"},
+        {{"missing", "/E", "/Fout"}, 1, "Error opening MISSING.RES\n"},
+        {{"cut", "/L"},
+         1,
+         "Description: cut\n2 resource(s)\n_____________________\n"
+         "Rsrc 0000 - type:TEXT - nmbr:000000001 - 00003 bytes \nError reading CUT.RES\n"},
+        {{"cut_main", "/A", "/Fcut"}, 1, added_one + "Error reading CUT.RES\n"},
+        {{"cut", "/E", "/Fout"},
+         1,
+         "Extracting resource type:TEXT - number 000000001 - size 00003 bytes\n"
+         "Error reading CUT.RES\n1 resource(s) extracted\n"},
+        {{"good", "/A", "/Fpiece"},
+         0,
+         added_one + "Adding resource type:TEXT - number 000000002 - size 00003 bytes\n"},
+        {{"piece", "/E", "/Fout", "/N2"},
+         0,
+         "Extracting resource type:TEXT - number 000000002 - size 00003 bytes\n"
+         "1 resource(s) extracted\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(r.output, c.output) << c.args[0] << " " << c.args[1];
+    }
+
+    // A full disk: the add stops at the first resource that does not fit.
+    make_file("FULL.RES", "full", {});
+    const std::string before = tp.read_host_file("FULL.RES");
+    FaultyFiles faulty(*tp.files);
+    Platform p = platform();
+    p.files = &faulty;
+    set_platform(p);
+    faulty.fill_disk_after(0);
+    Outcome full = run({"full", "/A", "/Fpiece"});
+    p.files = tp.files.get();
+    set_platform(p);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "Error writing resource data\n");
+    EXPECT_EQ(numbers_and_types(resources_of("FULL.RES")), std::vector<std::string>{});
+
+    // A resource whose data finds no room in memory is passed over, and said to be.
+    make_file("BIG.RES", "big", {{"TEXT", 1, "one"}, {"TEXT", 2, std::string(30000, 'b')}});
+    conventional_reset(16);
+    Outcome big = run({"small", "/A", "/Fbig"});
+    conventional_reset(560);
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.output, added_one + "Not enough memory for resource type:TEXT - number 2\n");
 }
 
 TEST_F(ResboxTest, ExtractSelectsByTypeAndNumber) {
@@ -421,7 +489,7 @@ TEST_F(ResboxTest, DeleteOfAnAbsentResourceLeavesTheFileAlone) {
     make_file("ONE.RES", "one", {{"TEXT", 1, "one"}});
     std::string before = tp.read_host_file("ONE.RES");
     Outcome r = run({"one", "/D", "/TTEXT", "/N2"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.output, "Resource type:TEXT - number 2 not found\n");
     EXPECT_EQ(tp.read_host_file("ONE.RES"), before);
     EXPECT_EQ(host_names(), (std::vector<std::string>{"ONE.RES"}));
@@ -434,9 +502,9 @@ TEST_F(ResboxTest, DeleteNeedsATypeANumberAndAFile) {
         std::string output;
     };
     const Case cases[] = {
-        {{"one", "/D", "/TTEXT"}, 0, "Bad resource number\n"},
-        {{"one", "/D", "/TTEXT", "/N-1"}, 0, "Bad resource number\n"},
-        {{"one", "/D", "/N1"}, 0, "Bad resource type\n"},
+        {{"one", "/D", "/TTEXT"}, 255, "Bad resource number\n"},
+        {{"one", "/D", "/TTEXT", "/N-1"}, 255, "Bad resource number\n"},
+        {{"one", "/D", "/N1"}, 255, "Bad resource type\n"},
         {{"missing", "/D", "/TTEXT", "/N1"}, 255, "Error opening MISSING.RES\n"},
     };
     for (const Case& c : cases) {

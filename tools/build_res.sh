@@ -10,14 +10,21 @@ resbox="$2"
 shift 2
 
 # assemble PIECES_DIR OUTPUT: adds every piece of the folder, in name order, to a new OUTPUT.
+# An add that fails (RESBOX reports its errors in its exit status) stops the build with what
+# RESBOX said, and no incomplete file is left to be taken for a good one.
 assemble() {
-  local pieces="$1" out="$2" work
+  local pieces="$1" out="$2" work said
   work=$(dirname "$out")
   mkdir -p "$work"
   rm -f "$out"
   shopt -s nullglob
   for piece in "$pieces"/*.RES; do
-    (cd "$work" && "$resbox" "$(basename "$out")" /A "/F$piece" >/dev/null)
+    if ! said=$(cd "$work" && "$resbox" "$(basename "$out")" /A "/F$piece"); then
+      printf '%s\n' "$said" >&2
+      echo "build_res: adding $piece to $out failed" >&2
+      rm -f "$out" "$build/PXR.RES"
+      exit 1
+    fi
   done
   [ -f "$out" ] || : >"$out"
 }

@@ -56,7 +56,8 @@ resource pics.res TEXT 1 "first"
 resource pics.res IFMT 4 "0123456789"
 resource pics.res TEXT 11 "eighteen bytes ..."
 
-check list 0 "$banner
+# The IFMT resource is too short for its note: an error reported, so the status is 1.
+check list 1 "$banner
 Description: Test pictures
 3 resource(s)
 _____________________
@@ -74,7 +75,7 @@ Adding resource type:TEXT - number 000000000 - size 00005 bytes
 Adding resource type:IFMT - number 000000000 - size 00010 bytes
 Adding resource type:TEXT - number 000000002 - size 00018 bytes" -- NEW /A /FPICS.RES
 
-check add-numbered 0 "$banner
+check add-numbered 1 "$banner
 Resource type:TEXT - number 11 exists - not adding
 Adding resource type:IFMT - number 000000011 - size 00010 bytes
 Resource type:TEXT - number 11 exists - not adding" -- NEW /A /FPICS.RES /N11
@@ -98,7 +99,7 @@ if ! cmp -s PICS.RES want.res && ! cmp -s pics.res want.res; then
 fi
 [ "$(ls -A | grep -ci pics)" = 1 ] || { echo "FAIL delete: copy left: $(ls -A)"; failures=$((failures + 1)); }
 
-check delete-absent 0 "$banner
+check delete-absent 255 "$banner
 Resource type:TEXT - number 11 not found" -- pics /D /TTEXT /N11
 
 check delete-missing 255 "$banner
@@ -106,6 +107,26 @@ Error opening NOWHERE.RES" -- nowhere /D /TTEXT /N1
 
 check short-type 10 "$banner
 Resource type must have four characters: /TAB" -- pics /TAB /E
+
+# Every reported error gives a failure status: an add from a missing file, an add that fills
+# the disk (a file size limit stands for it), a file cut short.
+check add-missing 1 "$banner
+Error opening MISSING.RES" -- new /A /Fmissing
+cp want.res full.res
+piece=$(head -c 3000 /dev/zero | tr '\0' x)
+header big.res "Big" 1
+resource big.res TEXT 1 "$piece"
+( ulimit -f 2; "$resbox" full /A /Fbig >got.txt; echo $? >status.txt )
+[ "$(cat status.txt)" = 1 ] && grep -qx 'Error writing resource data' got.txt ||
+  { echo "FAIL add-full: status $(cat status.txt): $(cat got.txt)"; failures=$((failures + 1)); }
+rm -f got.txt status.txt
+head -c $(($(stat -c %s want.res) - 20)) want.res >cut.res
+check list-cut 1 "$banner
+Description: Test pictures
+2 resource(s)
+_____________________
+Rsrc 0000 - type:TEXT - nmbr:000000001 - 00005 bytes 
+Error reading CUT.RES" -- cut /L
 
 # Host names that are not short names are reached by their alias or by their own name.
 mkdir "Long Folder Name"
@@ -115,9 +136,9 @@ listing_of_two="Description: Test pictures
 _____________________
 Rsrc 0000 - type:TEXT - nmbr:000000001 - 00005 bytes 
 Rsrc 0001 - type:IFMT - nmbr:000000004 - 00010 bytes Error reading data"
-check alias 0 "$banner
+check alias 1 "$banner
 $listing_of_two" -- 'LONGFO~1\TWOPIE~1.RES' /L
-check long-name 0 "$banner
+check long-name 1 "$banner
 $listing_of_two" -- 'long folder name\two pieces.res' /L
 
 # An extract into its own source under another name is refused and changes nothing.
@@ -127,7 +148,7 @@ mkdir -p d
 for target in /Fself /F./self /Fd/../self /Flink.res; do
   shown=$(printf '%s' "${target#/F}" | tr a-z A-Z)
   case "$shown" in *.RES) ;; *) shown="$shown.RES" ;; esac
-  check "extract-into-self $target" 0 "$banner
+  check "extract-into-self $target" 1 "$banner
 Error creating $shown" -- self /E "$target"
   cmp -s self.res want.res || { echo "FAIL extract-into-self $target: source changed"; failures=$((failures + 1)); }
 done
