@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/ems.h"
 #include "platform/host_emergency.h"
@@ -20,6 +21,8 @@ namespace pxr {
 namespace {
 
 constexpr uint16_t FIRST_HANDLE = 5;  // 0 to 4 are the standard DOS handles
+constexpr const char* NOT_A_FILE_NAME = "not a valid file name";
+constexpr const char* NAME_TAKEN = "a file of that name exists";
 constexpr uint16_t EMS_DEVICE_INFO = 0xC080;
 
 bool is_separator(char c) {
@@ -46,11 +49,6 @@ std::vector<std::string> split_components(const std::string& text) {
 bool is_directory(const std::string& host_path) {
     struct stat info {};
     return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool is_regular(const std::string& host_path) {
-    struct stat info {};
-    return stat(host_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 uint16_t dos_error_of(int error) {
@@ -80,7 +78,7 @@ int open_regular(const std::string& host_path, int flags, mode_t mode = 0) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        errno = EACCES;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -219,6 +217,16 @@ HostFiles::~HostFiles() {
     }
 }
 
+uint16_t HostFiles::note_failure(int host_error) const {
+    failure_ = std::strerror(host_error);
+    return dos_error_of(host_error);
+}
+
+uint16_t HostFiles::note_failure(uint16_t dos_error, const char* reason) const {
+    failure_ = reason;
+    return dos_error;
+}
+
 CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler handler) {
     CriticalErrorHandler previous = std::move(critical_handler_);
     critical_handler_ = std::move(handler);
@@ -238,7 +246,7 @@ uint16_t HostFiles::drive_failure(int drive) {
         CriticalErrorHandler handler = critical_handler_;
         handler(drive, true);
     }
-    return DOS_ERR_FILE_NOT_FOUND;
+    return note_failure(DOS_ERR_FILE_NOT_FOUND, "the drive is off line");
 }
 
 std::string HostFiles::current_host_directory() const {
@@ -258,6 +266,7 @@ bool HostFiles::enter(int drive, std::vector<std::string>* parts,
     }
     if (component == "..") {
         if (parts->empty()) {
+            note_failure(ENOENT);
             return false;
         }
         parts->pop_back();
@@ -265,11 +274,20 @@ bool HostFiles::enter(int drive, std::vector<std::string>* parts,
     }
     std::string here = host_directory(drive, *parts);
     std::string name = names_.match_component(here, component);
-    if (name.empty() || !is_directory(here + "/" + name)) {
+    if (name.empty()) {
+        note_missing(here);
+        return false;
+    }
+    if (!is_directory(here + "/" + name)) {
+        note_failure(ENOTDIR);
         return false;
     }
     parts->push_back(name);
     return true;
+}
+
+void HostFiles::note_missing(const std::string& host_directory) const {
+    note_failure(access(host_directory.c_str(), X_OK) != 0 ? errno : ENOENT);
 }
 
 uint16_t HostFiles::locate(const char* path, LocatedPath* out) {
@@ -322,7 +340,11 @@ std::string HostFiles::existing_host_path(const LocatedPath& at) const {
             name = names_.match_component(here, truncated);
         }
     }
-    return name.empty() ? std::string() : here + "/" + name;
+    if (name.empty()) {
+        note_missing(here);
+        return std::string();
+    }
+    return here + "/" + name;
 }
 
 std::string HostFiles::target_host_path(const LocatedPath& at) const {
@@ -331,7 +353,11 @@ std::string HostFiles::target_host_path(const LocatedPath& at) const {
         return existing;
     }
     std::string name = short_name_for_new_file(at.last);
-    return name.empty() ? std::string() : host_directory(at.drive, at.parts) + "/" + name;
+    if (name.empty()) {
+        note_failure(DOS_ERR_ACCESS_DENIED, NOT_A_FILE_NAME);
+        return std::string();
+    }
+    return host_directory(at.drive, at.parts) + "/" + name;
 }
 
 void HostFiles::set_current_drive(int drive) {
@@ -371,6 +397,7 @@ DosStatus HostFiles::change_directory(const char* path) {
     // not even the way back.
     std::string host = host_directory(drive, parts);
     if (access(host.c_str(), R_OK | X_OK) != 0) {
+        note_failure(errno);
         return failed(DOS_ERR_ACCESS_DENIED);
     }
     drives_[drive].current = parts;
@@ -451,6 +478,7 @@ uint16_t HostFiles::create_common(const char* path, bool no_follow) {
     }
     int fd = no_follow ? create_temporary(host_path) : open_regular(host_path, CREATE_FLAGS, 0666);
     if (fd < 0) {
+        note_failure(errno);
         return 0;
     }
     return add_handle(OpenHandle{fd, false, at.drive});
@@ -473,12 +501,16 @@ uint16_t HostFiles::open_file(const char* path, uint8_t mode) {
         return add_handle(OpenHandle{-1, true, at.drive});
     }
     std::string host_path = existing_host_path(at);
-    if (host_path.empty() || !is_regular(host_path)) {
+    if (host_path.empty()) {
         return 0;
     }
     int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
     int fd = open_regular(host_path, flags);
-    return fd < 0 ? 0 : add_handle(OpenHandle{fd, false, at.drive});
+    if (fd < 0) {
+        note_failure(errno);
+        return 0;
+    }
+    return add_handle(OpenHandle{fd, false, at.drive});
 }
 
 uint16_t HostFiles::close_file(uint16_t handle) {
@@ -501,7 +533,11 @@ uint16_t HostFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
         return 0;
     }
     return transfer_all(count, [&](size_t done) {
-        return read(open->fd, static_cast<char*>(buffer) + done, count - done);
+        ssize_t n = read(open->fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno != EINTR) {
+            note_failure(errno);
+        }
+        return n;
     });
 }
 
@@ -515,7 +551,11 @@ uint16_t HostFiles::write_file(uint16_t handle, const void* buffer, uint16_t cou
         return count;
     }
     return transfer_all(count, [&](size_t done) {
-        return write(open->fd, static_cast<const char*>(buffer) + done, count - done);
+        ssize_t n = write(open->fd, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno != EINTR) {
+            note_failure(errno);
+        }
+        return n;
     });
 }
 
@@ -531,6 +571,7 @@ uint32_t HostFiles::seek_file(uint16_t handle, int32_t offset, uint8_t method) {
     int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : SEEK_END;
     off_t position = lseek(open->fd, distance, whence);
     if (position < 0 || position >= static_cast<off_t>(0xFFFFFFFFu)) {
+        note_failure(position < 0 ? errno : EFBIG);
         return 0xFFFFFFFFu;
     }
     return static_cast<uint32_t>(position);
@@ -557,11 +598,13 @@ DosStatus HostFiles::delete_file(const char* path) {
     if (host_path.empty()) {
         return failed(DOS_ERR_FILE_NOT_FOUND);
     }
+    // A file the user may not write is read-only to DOS, and DOS deletes no read-only file.
     if (is_directory(host_path) || access(host_path.c_str(), W_OK) != 0) {
+        note_failure(is_directory(host_path) ? EISDIR : errno);
         return failed(DOS_ERR_ACCESS_DENIED);
     }
     if (unlink(host_path.c_str()) != 0) {
-        return failed(dos_error_of(errno));
+        return failed(note_failure(errno));
     }
     forget_temporary_file(host_path.c_str());
     return DosStatus{true, 0};
@@ -575,7 +618,7 @@ uint16_t HostFiles::locate_pair(const char* old_path, const char* new_path, Loca
         error = locate(new_path, to);
     }
     if (error == 0 && from->drive != to->drive) {
-        error = DOS_ERR_NOT_SAME_DEVICE;
+        error = note_failure(DOS_ERR_NOT_SAME_DEVICE, "the names are on two drives");
     }
     return error;
 }
@@ -592,11 +635,15 @@ DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
         return failed(DOS_ERR_FILE_NOT_FOUND);
     }
     std::string name = short_name_for_new_file(to.last);
-    if (name.empty() || !existing_host_path(to).empty()) {
-        return failed(DOS_ERR_ACCESS_DENIED);
+    if (name.empty()) {
+        return failed(note_failure(DOS_ERR_ACCESS_DENIED, NOT_A_FILE_NAME));
+    }
+    if (!existing_host_path(to).empty()) {
+        return failed(note_failure(DOS_ERR_ACCESS_DENIED, NAME_TAKEN));
     }
     if (rename_no_replace(source, host_directory(to.drive, to.parts) + "/" + name) != 0) {
-        return failed(dos_error_of(errno));
+        return failed(errno == EEXIST ? note_failure(DOS_ERR_ACCESS_DENIED, NAME_TAKEN)
+                                      : note_failure(errno));
     }
     return DosStatus{true, 0};
 }

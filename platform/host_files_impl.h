@@ -83,8 +83,17 @@ class HostFiles : public DosFiles {
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
     // Readers for other threads (host_file_reader.cpp).
     std::unique_ptr<FileReader> open_reader(const char* path) override;
+    std::string failure_reason() override { return failure_; }
+    void forget_failure() override { failure_.clear(); }
 
   private:
+    // Notes why a request failed, for failure_reason(): the host's text for an errno value, or
+    // words of our own. Both return the DOS error code that stands for it.
+    uint16_t note_failure(int host_error) const;
+    uint16_t note_failure(uint16_t dos_error, const char* reason) const;
+    // For a name that matched nothing in the folder.
+    void note_missing(const std::string& host_directory) const;
+
     // Resolution of DOS paths (host_files.cpp). Return 0 or a DOS error code.
     uint16_t locate(const char* path, LocatedPath* out);
     uint16_t locate_pair(const char* old_path, const char* new_path, LocatedPath* from,
@@ -112,6 +121,7 @@ class HostFiles : public DosFiles {
     std::map<uint32_t, HostSearch> searches_;
     uint32_t next_search_id_ = 1;
     CriticalErrorHandler critical_handler_;
+    mutable std::string failure_;
 };
 
 // Device name of the expanded memory manager.

@@ -43,6 +43,9 @@ constexpr uint16_t DOS_ERR_ACCESS_DENIED = 5;
 constexpr uint16_t DOS_ERR_INVALID_HANDLE = 6;
 constexpr uint16_t DOS_ERR_NOT_SAME_DEVICE = 17;
 constexpr uint16_t DOS_ERR_NO_MORE_FILES = 18;
+// DOS's "invalid disk change": the name of a listed entry now stands for another file than the
+// one the directory search found (it was replaced since).
+constexpr uint16_t DOS_ERR_FILE_REPLACED = 34;
 
 // Access modes of open_file.
 constexpr uint8_t OPEN_READ = 0;
@@ -171,6 +174,13 @@ class DosFiles {
     // Opens an existing regular file for reading by another thread (see FileReader); null
     // when it cannot be opened, or when this file layer offers no such readers.
     virtual std::unique_ptr<FileReader> open_reader(const char* /*path*/) { return nullptr; }
+
+    // The host's words for why the last request of the main thread that failed did
+    // ("Permission denied", "Read-only file system", "a file of that name exists"); "" when
+    // none has failed since forget_failure(), or when this layer cannot tell. Callers show it
+    // after their own message.
+    virtual std::string failure_reason() { return std::string(); }
+    virtual void forget_failure() {}
 };
 
 // ---------------------------------------------------------------- keyboard and screen

@@ -1,5 +1,8 @@
 #include "platform/testing/faulty_files.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace pxr {
 
 namespace {
@@ -26,9 +29,19 @@ bool FaultyFiles::fails_now(FileOperation operation) {
     auto it = failing_.find(operation);
     if (it != failing_.end() && it->second == count) {
         failing_.erase(it);
+        injected_reason_ = std::strerror(EIO);
         return true;
     }
     return false;
+}
+
+std::string FaultyFiles::failure_reason() {
+    return injected_reason_.empty() ? inner_.failure_reason() : injected_reason_;
+}
+
+void FaultyFiles::forget_failure() {
+    injected_reason_.clear();
+    inner_.forget_failure();
 }
 
 uint16_t FaultyFiles::create_file(const char* path) {

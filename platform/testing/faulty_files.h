@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -60,6 +61,9 @@ class FaultyFiles : public DosFiles {
     std::string current_place() override;
     bool return_to_place(const std::string& place) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+    // An injected failure gives the host's words for an input/output error.
+    std::string failure_reason() override;
+    void forget_failure() override;
 
   private:
     // Counts the call; true when this one is to fail.
@@ -69,6 +73,7 @@ class FaultyFiles : public DosFiles {
     uint64_t room_ = UINT64_MAX;
     std::map<FileOperation, uint32_t> failing_;  // operation -> number of the failing call
     std::map<FileOperation, uint32_t> calls_;
+    std::string injected_reason_;
 };
 
 }  // namespace pxr

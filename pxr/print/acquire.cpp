@@ -10,11 +10,13 @@
 #include <string>
 
 #include "common/console.h"
+#include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/print/frame_shape.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/config.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/status_row.h"
@@ -105,17 +107,18 @@ int acquire_image(const FileEntry& entry) {
     unload_other_modules(name, "");
     uint8_t* module = find_format_module(name);
     if (module == nullptr) {
-        show_status(MSG_NO_MODULE, name);
+        show_file_failure(MSG_NO_MODULE, name);
         return ACQUIRE_NO_MODULE;
     }
     image_info.needs = nullptr;
+    platform().files->forget_failure();
     uint16_t queried = module_query_image(module, &image_info, name);
     if (queried == RESULT_TOO_LARGE) {
-        show_status_text((std::string(TOO_LARGE_TEXT) + " " + name).c_str());
+        show_failure_text(name, std::string(TOO_LARGE_TEXT) + " " + name);
         return ACQUIRE_FORMAT_ERROR;
     }
     if (queried != 0 || image_info.width == 0 || image_info.height == 0) {
-        show_status(MSG_FORMAT_ERROR, name);
+        show_read_failure(MSG_FORMAT_ERROR, name);
         return ACQUIRE_FORMAT_ERROR;
     }
     if (image_info.bits_per_pixel != 1 && image_info.bits_per_pixel != 24) {
@@ -123,7 +126,7 @@ int acquire_image(const FileEntry& entry) {
     }
     int prepared = prepare_frame(name);
     if (prepared != 0) {
-        show_status(MSG_NO_MEMORY, name);
+        show_file_failure(MSG_NO_MEMORY, name);
         return prepared;
     }
     show_progress(0, image_info.height);
@@ -135,7 +138,7 @@ int acquire_image(const FileEntry& entry) {
     }
     if (header_changed) {
         line_store_release();
-        show_status(MSG_FORMAT_ERROR, name);
+        show_file_failure(MSG_FORMAT_ERROR, name);
         return ACQUIRE_FORMAT_ERROR;
     }
     return result;

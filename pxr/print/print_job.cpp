@@ -11,6 +11,7 @@
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/screen_driver.h"
@@ -133,9 +134,9 @@ uint16_t print_acquired(const FileEntry& entry, uint16_t total, uint16_t* result
         show_status_text(format_message(29, entry.file_name, images_printed, total, page).c_str());
     } else if (r == RESULT_ABORTED) {
         *result = ACTION_STOP;
-        show_status(30, entry.file_name);
+        show_file_failure(30, entry.file_name);
     } else {
-        show_status(31, entry.file_name);
+        show_file_failure(31, entry.file_name);
     }
     return r;
 }
@@ -197,11 +198,11 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
             r = print_acquired(entry, total, &result);
         } else if (r == RESULT_ABORTED) {
             result = ACTION_STOP;
-            show_status(19, entry.file_name);
+            show_file_failure(19, entry.file_name);
         } else if (r == RESULT_NO_MEMORY) {
-            show_status(20, entry.file_name);
+            show_file_failure(20, entry.file_name);
         } else {
-            show_status(22, entry.file_name);
+            show_read_failure(22, entry.file_name);
         }
         if (r != RESULT_OK) {
             result |= ACTION_ERROR;

@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "common/console.h"
+#include "platform/testing/faulty_files.h"
+#include "platform/testing/unprivileged.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/postscript.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/selector/file_selector.h"
 #include "pxr/selector/floppy_mode.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/startup_fixture.h"
 
@@ -429,6 +433,100 @@ TEST_F(PrintJobTest, AnAbandonedFirstPictureHasItsPageEndedBeforeTheNextRunsPage
             }
         }
     }
+}
+
+// ---------------------------------------------------------------- why a file failed
+
+// A file that the host could not open or read is a file error with the host's reason; a file
+// that was read but is damaged stays a format error.
+TEST_F(PrintJobTest, AFileThatCouldNotBeReadNamesTheHostsReason) {
+    struct Case {
+        const char* name;
+        std::string content;
+        uint32_t failing_read;  // the read of the file layer that fails; 0 for none
+        const char* status;
+    };
+    const Case cases[] = {
+        {"GONE.BMP", "", 0, "File error while reading GONE.BMP (No such file or directory)"},
+        {"BAD.BMP", "BMnot really a bitmap", 0, "File format error while reading BAD.BMP"},
+        {"CUT.BMP", grey_bmp(64, 64, 90), 3,
+         "File error while reading CUT.BMP (Input/output error)"},
+    };
+    for (const Case& c : cases) {
+        file_action(FileEntry{}, 0, 0);
+        forget_walk_failures();
+        if (!c.content.empty()) {
+            bench_.tp.write_host_file(c.name, c.content);
+        }
+        FaultyFiles faulty(*bench_.tp.files);
+        if (c.failing_read != 0) {
+            faulty.fail_call(FileOperation::read, c.failing_read);
+        }
+        Platform saved = platform();
+        Platform p = saved;
+        p.files = &faulty;
+        set_platform(p);
+        uint16_t result = file_action(entry_for(c.name), KEY_F1, 1);
+        set_platform(saved);
+        EXPECT_EQ(row(22).substr(1, std::strlen(c.status) + 1), std::string(c.status) + " ")
+            << c.name;
+        EXPECT_NE(result & (ACTION_DONE | ACTION_ERROR), 0) << c.name;
+        ASSERT_EQ(walk_failures().size(), 1u) << c.name;
+        EXPECT_EQ(walk_failures()[0].name, c.name);
+        EXPECT_EQ(walk_failures()[0].message, c.status);
+        forget_walk_failures();
+    }
+    EXPECT_EQ(images_printed, 0);
+}
+
+// As a user without privileges, since the superuser reads every file.
+TEST_F(PrintJobTest, AFileTheUserMayNotReadSaysSo) {
+    namespace fs = std::filesystem;
+    bench_.tp.write_host_file("SHUT.BMP", grey_bmp(20, 20, 40));
+    fs::permissions(bench_.tp.root(), fs::perms(0755));
+    fs::permissions(bench_.tp.host_path("SHUT.BMP"), fs::perms::none);
+    int result = run_as_test_user([this] {
+        file_action(FileEntry{}, 0, 0);
+        file_action(entry_for("SHUT.BMP"), KEY_F1, 1);
+        return row(22).find(" File error while reading SHUT.BMP (Permission denied) ") == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "the status row does not name the reason";
+}
+
+// Twenty tagged files of which the first two fail: their messages have scrolled out of the
+// status area by the end of the walk, and the box that ends it lists them.
+TEST_F(PrintJobTest, TheEndOfAWalkNamesTheFilesThatFailed) {
+    bench_.tp.write_host_file("A00.BMP", grey_bmp(8, 8, 10));
+    bench_.tp.write_host_file("A01.BMP", "BM damaged");
+    for (int i = 2; i < 20; ++i) {
+        bench_.tp.write_host_file("A" + std::to_string(i / 10) + std::to_string(i % 10) + ".BMP",
+                                  grey_bmp(8, 8, static_cast<uint8_t>(i * 10)));
+    }
+    config().eject_delay = 0;
+    std::vector<std::string> box;
+    int printed = 0;
+    // Keys: A tags all, F1 prints (A00.BMP is gone by then), a key closes the box, Esc Y.
+    keys_.keys = {'A', KEY_F1, ' ', KEY_ESC, 'Y'};
+    keys_.hooks[1] = [this] { std::filesystem::remove(bench_.tp.host_path("A00.BMP")); };
+    keys_.hooks[2] = [&] {
+        printed = images_printed;
+        for (int r = 0; r < 25; ++r) {
+            box.push_back(row(r));
+        }
+    };
+    run_file_selector(pattern_list, file_action, announce_walk);
+    ASSERT_EQ(box.size(), 25u);
+    EXPECT_EQ(printed, 18);
+    std::string screen;
+    for (const std::string& r : box) {
+        screen += r + "\n";
+    }
+    EXPECT_NE(screen.find("All done. Hit any key"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("2 files were not printed:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("File error while reading A00.BMP (No such file or directory)"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("File format error while reading A01.BMP"), std::string::npos) << screen;
 }
 
 }  // namespace

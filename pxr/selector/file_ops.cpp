@@ -2,9 +2,11 @@
 #include "pxr/selector/file_ops.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "pxr/selector/message_box.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
@@ -55,6 +57,23 @@ void remove_from_list(SelectorState& s, FileEntry& entry) {
     step_cursor_back(s);
 }
 
+// Renames the file; "" when it was renamed, else why not.
+std::string rename_refusal(const char* old_name, const char* typed, char new_name[13]) {
+    DosFiles* files = platform().files;
+    files->forget_failure();
+    if (!renamed_file_name(old_name, typed, new_name)) {
+        return "not a valid file name";
+    }
+    if (files->exists(new_name)) {
+        return "a file of that name exists";
+    }
+    if (!files->rename_file(old_name, new_name).ok) {
+        std::string reason = files->failure_reason();
+        return reason.empty() ? std::string("the file system refused it") : reason;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool renamed_file_name(const char* old_name, const char* typed_name, char new_name[13]) {
@@ -102,10 +121,12 @@ void delete_highlighted(SelectorState& s) {
     }
     draw_message_box(6, entry.file_name);
     if (upper(read_key()) == 'Y') {
-        if (platform().files->delete_file(entry.file_name).ok) {
+        DosFiles* files = platform().files;
+        files->forget_failure();
+        if (files->delete_file(entry.file_name).ok) {
             remove_from_list(s, entry);
         } else {
-            draw_message_box(9, entry.file_name);
+            draw_box_with_reason(9, entry.file_name, files->failure_reason());
             read_key();
         }
     }
@@ -128,11 +149,9 @@ void rename_highlighted(SelectorState& s) {
         return;
     }
     char new_name[13];
-    DosFiles* files = platform().files;
-    bool renamed = renamed_file_name(entry.file_name, typed, new_name) &&
-                   !files->exists(new_name) && files->rename_file(entry.file_name, new_name).ok;
-    if (!renamed) {
-        draw_message_box(8, entry.file_name);
+    std::string refusal = rename_refusal(entry.file_name, typed, new_name);
+    if (!refusal.empty()) {
+        draw_box_with_reason(8, entry.file_name, refusal);
         read_key();
         return;
     }

@@ -78,6 +78,8 @@ TEST_F(FileOpsTest, FailedDeleteShowsItsBoxAndKeepsTheList) {
     keyboard_.hooks[1] = [this] { fs::remove(tp_.host_path("A.GIF")); };
     run({'D', 'Y', ' ', KEY_F4});
     EXPECT_TRUE(shows(shot(2), "Can't delete A.GIF"));
+    EXPECT_TRUE(shows(shot(2), "(No such file or"));
+    EXPECT_TRUE(shows(shot(2), "directory)"));
     ASSERT_EQ(key_calls().size(), 1u);
     EXPECT_EQ(key_calls()[0].name, "A.GIF");
 }
@@ -109,6 +111,7 @@ struct RenameCase {
     std::vector<uint16_t> keys;  // after R
     std::vector<std::string> files_after;
     bool refused;
+    const char* reason = "";  // how the refusal's reason starts
 };
 
 class RenameTest : public SelectorTest, public ::testing::WithParamInterface<RenameCase> {};
@@ -121,6 +124,7 @@ TEST_P(RenameTest, RenamesWithinTheEightThreeRule) {
     EXPECT_TRUE(shows(shot(2), "New name for PICTURE.GIF"));
     EXPECT_EQ(host_names(tp_.root()), c.files_after);
     EXPECT_EQ(shows(shot(script_length_ - 2), "Can't rename PICTURE.GIF"), c.refused);
+    EXPECT_TRUE(shows(shot(script_length_ - 2), c.reason)) << c.reason;
     EXPECT_EQ(tp_.read_host_file("OTHER.GIF"), "other");
 }
 
@@ -144,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"lower_case", typed("new"), {"NEW.GIF", "OTHER.GIF"}, false},
         RenameCase{"dot_within_eight", typed("AB.CDEFGHIJ"), {"AB.GIF", "OTHER.GIF"}, false},
         RenameCase{"esc_then_enter", {KEY_ESC, KEY_ENTER}, UNCHANGED, false},
-        RenameCase{"unchanged_name", {KEY_ENTER, ' '}, UNCHANGED, true},
-        RenameCase{"existing_target", refused("OTHER"), UNCHANGED, true},
-        RenameCase{"parent_path", refused("..\\X"), UNCHANGED, true},
+        RenameCase{"unchanged_name", {KEY_ENTER, ' '}, UNCHANGED, true, "(a file of that name"},
+        RenameCase{"existing_target", refused("OTHER"), UNCHANGED, true, "(a file of that name"},
+        RenameCase{"parent_path", refused("..\\X"), UNCHANGED, true, "(not a valid file name)"},
         RenameCase{"slash", refused("SUB/X"), UNCHANGED, true},
         RenameCase{"drive_colon", refused("C:X"), UNCHANGED, true},
         RenameCase{"wildcard", refused("A*B"), UNCHANGED, true},
         RenameCase{"blank", refused("A B"), UNCHANGED, true},
-        RenameCase{"no_base_name", refused(".GIF"), UNCHANGED, true}),
+        RenameCase{"no_base_name", refused(".GIF"), UNCHANGED, true, "(not a valid file name)"}),
     [](const ::testing::TestParamInfo<RenameCase>& info) { return info.param.label; });
 
 TEST_F(FileOpsTest, RenamedRecordIsUntaggedAndSortedWhileTheCursorStays) {
@@ -322,6 +326,7 @@ TEST_F(ShellTest, WithoutAnInterpreterShowsItsBoxAndReadsTheListAgain) {
     tp_.write_host_file("A.GIF", "a");
     keyboard_.hooks[1] = [this] { tp_.write_host_file("NEW.GIF", "n"); };
     run({'S', ' '});
+    EXPECT_TRUE(shows(shot(1), "Neither COMSPEC nor SHELL"));
     EXPECT_TRUE(shows(shot(1), "Shell is unavailable."));
     EXPECT_TRUE(tp_.system.programs_run.empty());
     EXPECT_TRUE(shows(final_shot(), "NEW.GIF"));

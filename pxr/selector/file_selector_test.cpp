@@ -15,6 +15,7 @@
 #include "platform/testing/unprivileged.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/selector_fixture.h"
+#include "pxr/selector/walk_failures.h"
 
 namespace pxr {
 namespace {
@@ -280,6 +281,29 @@ INSTANTIATE_TEST_SUITE_P(Results, SelectorResultTest,
                                            ResultCase{{ACTION_OK, ACTION_ERROR}, true},
                                            ResultCase{{ACTION_DONE, ACTION_OK}, true}));
 
+// An action that fails every file it is handed, with a message.
+uint16_t failing_action(const FileEntry& entry, uint16_t key, uint16_t /*count*/) {
+    if (key == 0) {
+        return ACTION_DONE;
+    }
+    show_file_failure(22, entry.file_name);
+    return ACTION_ERROR;
+}
+
+TEST_F(SelectorTest, TheEndOfAWalkListsTheFailuresThatFitAndCountsTheRest) {
+    write_files("", "F%02d.GIF", 30);
+    keyboard_.keys = {'A', KEY_F1, ' ', KEY_ESC, 'Y'};
+    run_file_selector("*.GIF", failing_action, nullptr);
+    const ScreenShot& box = shot(2);
+    EXPECT_TRUE(shows(box, "All done. Hit any key"));
+    EXPECT_TRUE(shows(box, "30 files were not printed:"));
+    EXPECT_TRUE(shows(box, "File error while reading F00.GIF"));
+    EXPECT_TRUE(shows(box, "File error while reading F14.GIF"));
+    EXPECT_FALSE(shows(box, "File error while reading F15.GIF"));
+    EXPECT_TRUE(shows(box, "and 15 more."));
+    EXPECT_FALSE(shows(shot(3), "not printed")) << "the box is gone after its key";
+}
+
 struct RescanCase {
     std::vector<uint16_t> results;
     bool rescanned;
@@ -314,6 +338,7 @@ TEST_F(SelectorTest, HelpBoxShowsMemoryPrinterAndStoreAndEatsAWholeExtendedKey) 
     EXPECT_EQ(attribute(s, 28, 18), INVERSE);
     EXPECT_EQ(text(s, 28, 19, 16), "LaserJet printer");
     EXPECT_EQ(text(s, 28, 20, 15), "Expanded memory");
+    EXPECT_TRUE(shows(s, "S to start a shell"));
     EXPECT_TRUE(tp_.system.programs_run.empty());
     ASSERT_EQ(key_calls().size(), 1u);
     EXPECT_EQ(key_calls()[0].key, KEY_F4);
@@ -348,7 +373,7 @@ TEST_F(SelectorTest, EnterOnAFolderThatCannotBeReadStaysWhereItIs) {
         run({KEY_DOWN, KEY_ENTER, KEY_F4});
         std::string directory = "unset";
         platform().files->current_directory(2, &directory);
-        bool refused = shows(shot(2), "Can't read directory PRIVATE");
+        bool refused = shows(shot(2), "Can't read directory PRIVATE (Permission denied)");
         bool listed = shows(final_shot(), "A.GIF") && shows(final_shot(), "PRIVATE");
         return (refused ? 0 : 1) | (listed ? 0 : 2) | (directory.empty() ? 0 : 4);
     });

@@ -7,6 +7,7 @@
 #include "pxr/selector/file_ops.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/selector/shell.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
@@ -70,12 +71,18 @@ void enter_directory(SelectorState& s) {
     if (!is_directory(entry)) {
         return;
     }
-    if (platform().files->change_directory(entry.file_name).ok) {
+    DosFiles* files = platform().files;
+    files->forget_failure();
+    if (files->change_directory(entry.file_name).ok) {
         s.rescan = false;
         return;
     }
     std::string refusal = "Can't read directory ";
     refusal.append(entry.file_name);
+    std::string reason = files->failure_reason();
+    if (!reason.empty()) {
+        refusal += " (" + reason + ")";
+    }
     show_status_text(refusal.c_str());
 }
 
@@ -203,6 +210,7 @@ void hand_key_to_action(SelectorState& s, uint16_t key) {
     }
     uint16_t collected = 0;
     uint16_t last = 0;
+    forget_walk_failures();
     if (tagged_total > 0 && s.walk_notice != nullptr) {
         announce_tagged(s, key);
     }
@@ -224,8 +232,7 @@ void hand_key_to_action(SelectorState& s, uint16_t key) {
         collected = last;
     }
     if ((collected & (ACTION_ERROR | ACTION_DONE)) != 0) {
-        draw_message_box(4);
-        read_key();
+        show_walk_end_box();
     }
     if ((last & ACTION_RESCAN) != 0) {
         s.rescan = false;

@@ -119,7 +119,7 @@ std::vector<CompiledMessage> build_table() {
     t[0] = boxed(20, box({" \x1B\x17\x1A to move", " Escape to quit", " PgUp for previous page",
                           " PgDn for next page", " A to set all tags", " C to clear all tags",
                           " D to delete a file", " L to log in a new drive", " R to rename a file",
-                          " S to shell to DOS", " T to tag a file name", " U to untag a file name",
+                          " S to start a shell", " T to tag a file name", " U to untag a file name",
                           " " + ENTER_GLYPH + " to change directories ", BLANK, SEPARATOR, BLANK,
                           BLANK, BLANK}));
     t[1] = boxed(5, box({" Enter a new drive letter", " to log into or hit Esc", " to abort."}));
@@ -166,8 +166,9 @@ std::vector<CompiledMessage> build_table() {
         5, box({"       Please wait...", "     looking for files", " in the current directory."}));
     t[39] = boxed(5, box({"     Wait...", "     " + std::string(16, FULL_BLOCK[0]),
                           "     Hit Esc to abort"}));
-    t[40] = boxed(5, box({"   Your COMMAND.COM file",
-                          "   could not be located:", "   Shell is unavailable."}));
+    // The shell is the program that COMSPEC or else SHELL names (see pxr/selector/shell.cpp).
+    t[40] = boxed(5, box({" Neither COMSPEC nor SHELL",
+                          " names a shell program:", "   Shell is unavailable."}));
     for (int n : {41, 42, 43, 44, 45, 46, 47, 48, 49}) {
         const char* const texts[] = {
             "Writing",          "Remapping", "NONE",     "Vol",

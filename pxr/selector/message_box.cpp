@@ -1,0 +1,113 @@
+#include "pxr/selector/message_box.h"
+
+#include <algorithm>
+
+#include "common/console.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
+
+namespace pxr {
+
+namespace {
+
+constexpr size_t MESSAGE_BOX_INNER = 27;
+constexpr char TOP_LEFT = '\xDA';
+constexpr char TOP_RIGHT = '\xBF';
+constexpr char BOTTOM_LEFT = '\xC0';
+constexpr char BOTTOM_RIGHT = '\xD9';
+constexpr char HORIZONTAL = '\xC4';
+constexpr char VERTICAL = '\xB3';
+constexpr char TEE_LEFT = '\xC3';
+constexpr char TEE_RIGHT = '\xB4';
+
+std::string rule(char left, char right, size_t inner) {
+    return std::string(1, left) + std::string(inner, HORIZONTAL) + std::string(1, right);
+}
+
+std::string trimmed(std::string text) {
+    size_t end = text.find_last_not_of(' ');
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+// The words of `text` in lines of at most `width` characters after `indent`; a word longer
+// than a line is cut into pieces.
+std::vector<std::string> wrapped(const std::string& text, size_t width, const std::string& indent) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        while (word.size() > width) {
+            lines.push_back(indent + word.substr(0, width));
+            word.erase(0, width);
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(indent + line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(indent + line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> box_text_lines(const std::string& box_text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= box_text.size()) {
+        size_t end = box_text.find('\r', start);
+        std::string line = box_text.substr(start, end == std::string::npos ? end : end - start);
+        if (line.size() >= 2 && line.front() == VERTICAL) {
+            lines.push_back(trimmed(line.substr(1, line.size() - 2)));
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return lines;
+}
+
+void draw_lines_box(const std::vector<std::string>& lines, size_t inner) {
+    inner = std::min<size_t>(inner, SCREEN_COLUMNS - 2);
+    std::string text = rule(TOP_LEFT, TOP_RIGHT, inner);
+    for (const std::string& line : lines) {
+        text.push_back('\r');
+        if (line == "-") {
+            text += rule(TEE_LEFT, TEE_RIGHT, inner);
+            continue;
+        }
+        std::string shown = line.substr(0, inner);
+        text += VERTICAL + shown + std::string(inner - shown.size(), ' ') + VERTICAL;
+    }
+    text.push_back('\r');
+    text += rule(BOTTOM_LEFT, BOTTOM_RIGHT, inner);
+    int height = static_cast<int>(lines.size()) + 2;
+    int width = static_cast<int>(inner) + 2;
+    draw_box(screen_address, text.c_str(), (SCREEN_COLUMNS - width) / 2,
+             height < SCREEN_ROWS ? (SCREEN_ROWS - height) / 2 : 0, config().inverse_colour);
+}
+
+void draw_box_with_reason(int entry, const char* name, const std::string& reason) {
+    if (reason.empty()) {
+        draw_message_box(entry, name);
+        return;
+    }
+    std::vector<std::string> lines = box_text_lines(format_message(entry, name));
+    if (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    std::vector<std::string> reason_lines = wrapped("(" + reason + ")", MESSAGE_BOX_INNER - 1, " ");
+    lines.insert(lines.end(), reason_lines.begin(), reason_lines.end());
+    draw_lines_box(lines, MESSAGE_BOX_INNER);
+}
+
+}  // namespace pxr
