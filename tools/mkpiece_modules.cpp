@@ -41,10 +41,11 @@ const FormatPiece FORMATS[] = {
     {"28_PBM.RES", "PNM", "PBM", "PBM - portable bitmap"},
     {"29_PGM.RES", "PNM", "PGM", "PGM - portable greymap"},
     {"30_PPM.RES", "PNM", "PPM", "PPM - portable pixmap"},
-    {"31_WEB.RES", "WEBP", "WEB", "WEB - WebP image (.webp)"},
-    {"32_HEI.RES", "HEIF", "HEI", "HEI - HEIF/HEIC image (.heic, .heif)"},
-    {"33_HIF.RES", "HEIF", "HIF", "HIF - HEIF image of a camera (.hif)"},
-    {"34_AVI.RES", "HEIF", "AVI", "AVI - AVIF image (.avif)"},
+    {"31_PNM.RES", "PNM", "PNM", "PNM - portable anymap"},
+    {"32_WEB.RES", "WEBP", "WEB", "WEB - WebP image (.webp)"},
+    {"33_HEI.RES", "HEIF", "HEI", "HEI - HEIF/HEIC image (.heic, .heif)"},
+    {"34_HIF.RES", "HEIF", "HIF", "HIF - HEIF image of a camera (.hif)"},
+    {"35_AVI.RES", "HEIF", "AVI", "AVI - AVIF image (.avif)"},
 };
 
 struct Options {

@@ -59,9 +59,9 @@ TEST_F(BuiltResourceFileTest, HoldsEveryModuleBoundToItsCode) {
     };
     const Expected formats[] = {{"GIF", "GIF"},  {"PCX", "PCX"},  {"BMP", "BMP"},  {"TIF", "TIFF"},
                                 {"PNG", "PNG"},  {"JPG", "JPEG"}, {"JPE", "JPEG"}, {"TGA", "TGA"},
-                                {"PBM", "PNM"},  {"PGM", "PNM"},  {"PPM", "PNM"},  {"WEB", "WEBP"},
-                                {"HEI", "HEIF"}, {"HIF", "HEIF"}, {"AVI", "HEIF"}};
-    ASSERT_EQ(format_count, 15);
+                                {"PBM", "PNM"},  {"PGM", "PNM"},  {"PPM", "PNM"},  {"PNM", "PNM"},
+                                {"WEB", "WEBP"}, {"HEI", "HEIF"}, {"HIF", "HEIF"}, {"AVI", "HEIF"}};
+    ASSERT_EQ(format_count, 16);
     for (int i = 0; i < format_count; ++i) {
         SCOPED_TRACE(formats[i].extension);
         EXPECT_STREQ(format_table[i].extension, formats[i].extension);
@@ -82,7 +82,7 @@ TEST_F(BuiltResourceFileTest, NoDelayVariantOnlySetsTheEjectDelay) {
     ConfigBlock expected = default_config_block();
     expected.eject_delay = 0;
     EXPECT_EQ(std::memcmp(&config(), &expected, CONFIG_BLOCK_SIZE), 0);
-    EXPECT_EQ(format_count, 15);
+    EXPECT_EQ(format_count, 16);
 }
 
 }  // namespace
