@@ -19,6 +19,25 @@ constexpr auto REPAIR_ON_LOAD = static_cast<ExifDataOption>(1 << 1);
 
 constexpr uint8_t EXIF_HEADER[6] = {'E', 'x', 'i', 'f', 0, 0};
 
+// The first value of an integer entry as the file stores it: the standard's SHORT, or LONG
+// and SLONG as some writers store the orientation (readers take them as the same number);
+// 0 for any other type.
+int64_t entry_value(const ExifEntry* entry, ExifByteOrder order) {
+    if (entry->components < 1 || entry->data == nullptr) {
+        return 0;
+    }
+    switch (entry->format) {
+        case EXIF_FORMAT_SHORT:
+            return entry->size >= 2 ? exif_get_short(entry->data, order) : 0;
+        case EXIF_FORMAT_LONG:
+            return entry->size >= 4 ? exif_get_long(entry->data, order) : 0;
+        case EXIF_FORMAT_SLONG:
+            return entry->size >= 4 ? exif_get_slong(entry->data, order) : 0;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
@@ -31,15 +50,10 @@ uint16_t exif_orientation(const uint8_t* data, uint32_t size) {
     }
     exif_data_unset_option(exif, REPAIR_ON_LOAD);
     exif_data_load_data(exif, data, size);
-    uint16_t orientation = ORIENTATION_UPRIGHT;
     ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (entry != nullptr && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 &&
-        entry->data != nullptr && entry->size >= 2) {
-        ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
-        orientation = value >= 1 && value <= 8 ? value : ORIENTATION_UPRIGHT;
-    }
+    int64_t value = entry != nullptr ? entry_value(entry, exif_data_get_byte_order(exif)) : 0;
     exif_data_unref(exif);
-    return orientation;
+    return value >= 1 && value <= 8 ? static_cast<uint16_t>(value) : ORIENTATION_UPRIGHT;
 }
 
 uint16_t exif_block_orientation(const uint8_t* data, uint32_t size) {

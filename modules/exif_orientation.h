@@ -9,8 +9,8 @@
 namespace pxr {
 
 // The orientation in an EXIF block (a JPEG APP1 payload, beginning "Exif\0\0"): the
-// Orientation tag of the primary picture (IFD 0); 1 when there is none or its
-// value is not 1 to 8. Safe for any bytes.
+// Orientation tag of the primary picture (IFD 0), stored as SHORT (the standard's type), LONG
+// or SLONG; 1 when there is none or its value is not 1 to 8. Safe for any bytes.
 uint16_t exif_orientation(const uint8_t* data, uint32_t size);
 
 // The same for an EXIF block in its TIFF form, beginning with the byte order ("II" or "MM"),
