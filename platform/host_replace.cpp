@@ -1,8 +1,10 @@
 // Whole-file replacement (open_replacement / finish_replacement): the new content is written
 // to a private copy beside the file it replaces (through symbolic links, beside their
-// target) and renamed over it in one step with the file's mode, owner and group; when the
-// folder cannot take the copy, the content is kept in memory and written over the file in
-// place at the finish, then read back.
+// target) and renamed over it in one step with the file's mode, owner and group. Only when
+// the folder refuses the copy (the user may not write it, or it is read-only) is the content
+// kept in memory and written over the file in place at the finish, then read back; when the
+// copy cannot be made for another reason (a full disk, no handle left) the update is refused
+// and the file stays as it is.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -168,6 +170,27 @@ ReplaceResult write_in_place(int image, const PendingReplacement& pending) {
     return changed ? ReplaceResult::damaged : ReplaceResult::unchanged;
 }
 
+// Creates the copy beside the file, exclusively (a link planted under its name is never
+// followed), under a hidden name that nobody can guess: the file's own name with a suffix, or
+// a short name when that would be too long for the folder. Returns the descriptor and puts the
+// name in *copy, or -1 with errno set.
+int create_copy_beside(const std::string& target, std::string* copy) {
+    size_t slash = target.rfind('/');
+    std::string folder = target.substr(0, slash + 1);
+    *copy = folder + "." + target.substr(slash + 1) + ".XXXXXX";
+    int fd = mkostemp(copy->data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        *copy = folder + ".pixorel.XXXXXX";
+        fd = mkostemp(copy->data(), O_CLOEXEC);
+    }
+    return fd;
+}
+
+// The errors by which a folder refuses a new file, while the file in it may still be written.
+bool folder_refuses_copy(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
 }  // namespace
 
 void discard(const PendingReplacement& pending) {
@@ -195,18 +218,13 @@ uint16_t HostFiles::open_replacement(const char* path) {
         access(pending.target.c_str(), W_OK) != 0) {
         return 0;
     }
-    size_t slash = pending.target.rfind('/');
-    // A hidden name that nobody can guess, created exclusively (a link planted under it is
-    // never followed), beside the file so that the rename stays on one file system.
-    std::string copy = pending.target.substr(0, slash + 1);
-    copy.push_back('.');
-    copy.append(pending.target, slash + 1, std::string::npos);
-    copy.append(".XXXXXX");
-    int fd = mkostemp(copy.data(), O_CLOEXEC);
+    // Beside the file, so that the rename stays on one file system.
+    std::string copy;
+    int fd = create_copy_beside(pending.target, &copy);
     if (fd >= 0) {
         pending.copy = copy;
         remember_temporary_file(copy.c_str());
-    } else {
+    } else if (folder_refuses_copy(errno)) {
         fd = memfd_create("replacement", MFD_CLOEXEC);
     }
     if (fd < 0) {

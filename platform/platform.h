@@ -137,9 +137,10 @@ class DosFiles {
     // keep, the content takes the file's place and the file keeps its mode, and its owner and
     // group where the user may give them; without keep, the content is thrown away. The
     // content goes to a copy beside the file that is renamed over it in one step; when the
-    // folder cannot take the copy, the content is held in memory and written over the file
-    // itself, then read back. open_replacement returns 0 when the file is missing or may not
-    // be written.
+    // folder refuses the copy (the user may not write it, or it is read-only), the content is
+    // held in memory and written over the file itself, then read back. open_replacement
+    // returns 0 when the file is missing or may not be written, or the copy cannot be made
+    // for another reason (a full disk).
     virtual uint16_t open_replacement(const char* /*path*/) { return 0; }
     virtual ReplaceResult finish_replacement(uint16_t /*handle*/, bool /*keep*/) {
         return ReplaceResult::unchanged;
