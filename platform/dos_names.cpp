@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/dos_name_letters.h"
+
 namespace pxr {
 
 namespace {
@@ -71,10 +73,11 @@ std::string fcb_form(const std::string& name) {
     return out;
 }
 
-// Characters of an alias part: blanks and dots dropped, forbidden characters as "_".
+// Characters of an alias part, one per character of the host name (dos_name_letters.h):
+// blanks and dots dropped, characters DOS forbids as "_".
 std::string alias_part(std::string_view text, size_t limit) {
     std::string out;
-    for (char c : text) {
+    for (char c : alias_letters(text)) {
         if (out.size() == limit) {
             break;
         }
@@ -244,8 +247,8 @@ std::string short_name_for_new_file(const std::string& name) {
         !all_short_name_chars(ext)) {
         return std::string();
     }
-    base = upper_ascii(base.substr(0, BASE_LENGTH));
-    ext = upper_ascii(ext.substr(0, EXT_LENGTH));
+    base = base.substr(0, BASE_LENGTH);
+    ext = ext.substr(0, EXT_LENGTH);
     return ext.empty() ? base : base + "." + ext;
 }
 

@@ -61,9 +61,9 @@ std::vector<DosNameEntry> assign_short_names(const std::vector<std::string>& hos
 // character, the padding included ("*." thus matches names without extension).
 bool dos_wildcard_match(const std::string& pattern, const std::string& name);
 
-// The short name a new file gets when created as `name`: upper case, the base cut to 8 and
-// the extension to 3 characters; a name of an extension alone (".RES") is kept. Empty when
-// the name holds a character DOS forbids.
+// The host name a new file gets when created as `name`: its letters as given, the base cut to
+// 8 and the extension to 3 characters; a name of an extension alone (".RES") is kept. Empty
+// when the name holds a character DOS forbids.
 std::string short_name_for_new_file(const std::string& name);
 
 }  // namespace pxr

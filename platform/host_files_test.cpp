@@ -344,7 +344,7 @@ TEST_F(HostFilesTest, RenameNeverReplacesAndStaysOnOneDrive) {
     EXPECT_EQ(tp.read_host_file("taken.gif"), "taken");
     EXPECT_EQ(files().rename_file("MISSING.GIF", "NEW.GIF").error, DOS_ERR_FILE_NOT_FOUND);
     ASSERT_TRUE(files().rename_file("old.gif", "DIR\\landscape.pcx").ok);
-    EXPECT_EQ(tp.read_host_file("dir/LANDSCAP.PCX"), "old");
+    EXPECT_EQ(tp.read_host_file("dir/landscap.pcx"), "old");
     EXPECT_FALSE(fs::exists(tp.host_path("old.gif")));
 }
 
@@ -565,17 +565,17 @@ TEST_F(HostFilesTest, CreateTruncatesAndNoFollowRefusesSymbolicLinks) {
     ASSERT_NE(h, 0);
     EXPECT_EQ(files().write_file(h, "abc", 3), 3);
     files().close_file(h);
-    EXPECT_EQ(tp.read_host_file("NEW.TMP"), "abc") << "new names are stored in upper case";
+    EXPECT_EQ(tp.read_host_file("new.tmp"), "abc") << "new names keep the letters given";
 
-    h = files().create_file("new.tmp");
+    h = files().create_file("NEW.TMP");
     ASSERT_NE(h, 0);
     files().close_file(h);
-    EXPECT_EQ(tp.read_host_file("NEW.TMP"), "");
+    EXPECT_EQ(tp.read_host_file("new.tmp"), "") << "an existing file is found in any case";
     for (const char* bad : {"two words", "a+b", ""}) {
         EXPECT_EQ(files().create_file(bad), 0) << bad;
     }
-    EXPECT_NE(files().create_file("longname.text"), 0);
-    EXPECT_TRUE(fs::exists(tp.host_path("LONGNAME.TEX")));
+    EXPECT_NE(files().create_file("LongNames.text"), 0);
+    EXPECT_TRUE(fs::exists(tp.host_path("LongName.tex")));
 }
 
 TEST_F(HostFilesTest, HandlesReadWriteSeekAndClose) {
@@ -686,7 +686,14 @@ TEST(DosNames, ShortNamesAndAliases) {
         {{"a.gif", "A.GIF"}, {"A.GIF", "A~1.GIF"}},
         {{"Long File Name.jpeg"}, {"LONGFI~1.JPE"}},
         {{".profile", "..."}, {"_~1", "PROFIL~1"}},
-        {{"x+y.gif", "über.png"}, {"X_Y~1.GIF", "__BER~1.PNG"}},
+        {{"x+y.gif", "über.png"}, {"X_Y~1.GIF", "UBER~1.PNG"}},
+        // One letter per character: accents dropped, anything else one "_".
+        {{"Été à Paris.jpg"}, {"ETEAPA~1.JPG"}},
+        {{"E\u0301te\u0301.jpg"}, {"ETE~1.JPG"}},  // accents as combining marks
+        {{"Việt Nam.png", "Şiş.gif"}, {"VIETNA~1.PNG", "SIS~1.GIF"}},
+        {{"東京.jpg", "\xF0\x9F\x98\x80.png"}, {"__~1.JPG", "_~1.PNG"}},
+        {{"Straße Ørsted.tif"}, {"STRA_E~1.TIF"}},
+        {{"\xFF\xFEx.gif", "photo.jpé"}, {"PHOTO~1.JPE", "__X~1.GIF"}},
         {{"FILE.", "name.tar.gz"}, {"FILE~1", "NAMETA~1.GZ"}},
     };
     for (const Case& c : cases) {

@@ -102,7 +102,7 @@ int add_resources(const ResboxOptions& options) {
     AddContext add{main, &options, {}};
     add.keys.load(main);  // a target it cannot walk refuses every append, and says so
     if (!res_enumerate(second, add_visitor, &add) && !add.reported) {
-        resbox_print("Error reading %s\n", options.second_path.c_str());
+        resbox_print("Error reading %s\n", shown_res_name(options.second_path).c_str());
         add.reported = true;
     }
     res_close(second);

@@ -112,7 +112,7 @@ int list_resources(const ResboxOptions& options) {
     }
     ResFileHeader header;
     if (!res_read_header(&header, handle)) {
-        resbox_print("%s is a bad resource file\n", path);
+        resbox_print("%s is a bad resource file\n", shown_res_name(path).c_str());
         res_close(handle);
         return RESBOX_FAILED;
     }
@@ -122,7 +122,7 @@ int list_resources(const ResboxOptions& options) {
     bool note_failed = false;
     bool walked = res_enumerate(handle, list_visitor, &note_failed) != 0;
     if (!walked) {
-        resbox_print("Error reading %s\n", path);
+        resbox_print("Error reading %s\n", shown_res_name(path).c_str());
     }
     res_close(handle);
     return walked && !note_failed ? RESBOX_DONE : RESBOX_FAILED;

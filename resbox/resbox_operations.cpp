@@ -70,12 +70,13 @@ int report_replacement(const ResboxOptions& options, ReplaceResult result) {
                          static_cast<unsigned long>(options.option_number));
             return RESBOX_DONE;
         case ReplaceResult::damaged:
-            resbox_print("Error writing %s - the file may be damaged\n", path);
+            resbox_print("Error writing %s - the file may be damaged\n",
+                         shown_res_name(path).c_str());
             return RESBOX_DELETE_FAILED;
         case ReplaceResult::unchanged:
             break;
     }
-    resbox_print("Error writing %s - the file is unchanged\n", path);
+    resbox_print("Error writing %s - the file is unchanged\n", shown_res_name(path).c_str());
     return RESBOX_DELETE_FAILED;
 }
 
@@ -87,7 +88,8 @@ int replace_without(const ResboxOptions& options, const ResFileHeader& header, u
     DosFiles& files = *platform().files;
     uint16_t copy = files.open_replacement(options.resource_path.c_str());
     if (copy == 0) {
-        resbox_print("Error creating a copy of %s\n", options.resource_path.c_str());
+        resbox_print("Error creating a copy of %s\n",
+                     shown_res_name(options.resource_path).c_str());
         res_close(main);
         return RESBOX_DELETE_FAILED;
     }
@@ -97,7 +99,8 @@ int replace_without(const ResboxOptions& options, const ResFileHeader& header, u
         return report_replacement(options, files.finish_replacement(copy, true));
     }
     files.finish_replacement(copy, false);
-    resbox_print("Error reading %s - the file is unchanged\n", options.resource_path.c_str());
+    resbox_print("Error reading %s - the file is unchanged\n",
+                 shown_res_name(options.resource_path).c_str());
     return RESBOX_DELETE_FAILED;
 }
 
@@ -115,7 +118,7 @@ int extract_resources(const ResboxOptions& options) {
     const char* second_path = options.second_path.c_str();
     if (platform().files->same_file(second_path, options.resource_path.c_str()) ||
         !res_create(second_path, EXTRACT_DESCRIPTION)) {
-        resbox_print("Error creating %s\n", second_path);
+        resbox_print("Error creating %s\n", shown_res_name(second_path).c_str());
         res_close(main);
         return RESBOX_FAILED;
     }
@@ -127,7 +130,7 @@ int extract_resources(const ResboxOptions& options) {
     CopyContext copy{second, &options, {}};
     copy.keys.load(second);
     if (!res_enumerate(main, extract_visitor, &copy) && !copy.reported) {
-        resbox_print("Error reading %s\n", options.resource_path.c_str());
+        resbox_print("Error reading %s\n", shown_res_name(options.resource_path).c_str());
         copy.reported = true;
     }
     ResFileHeader header;
@@ -157,7 +160,7 @@ int delete_resource(const ResboxOptions& options) {
     ResFileHeader header;
     ResEntryHeader found;
     if (!res_read_header(&header, main)) {
-        resbox_print("%s is a bad resource file\n", options.resource_path.c_str());
+        resbox_print("%s is a bad resource file\n", shown_res_name(options.resource_path).c_str());
         res_close(main);
         return RESBOX_DELETE_FAILED;
     }

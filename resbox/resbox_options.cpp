@@ -6,6 +6,8 @@ namespace pxr {
 
 namespace {
 
+constexpr const char* UPPER_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 std::string upper_case(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z') {
@@ -102,8 +104,17 @@ std::string normalise_res_name(const std::string& name) {
     size_t start = (name.size() >= 2 && name[1] == ':') ? 2 : 0;
     size_t separator = name.find_last_of("\\/");
     size_t base_start = separator == std::string::npos || separator < start ? start : separator + 1;
-    bool has_extension = name.find('.', base_start) != std::string::npos;
-    return upper_case(has_extension ? name : name + ".RES");
+    if (name.find('.', base_start) != std::string::npos) {
+        return name;
+    }
+    std::string base = name.substr(base_start);
+    bool lower_case =
+        base != upper_case(base) && base.find_first_of(UPPER_LETTERS) == std::string::npos;
+    return name + (lower_case ? ".res" : ".RES");
+}
+
+std::string shown_res_name(const std::string& name) {
+    return upper_case(name);
 }
 
 bool has_option_type(const ResboxOptions& options) {

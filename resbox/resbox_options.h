@@ -28,8 +28,11 @@ bool parse_resbox_arguments(int argc, char** argv, ResboxOptions* out, std::stri
 // The decimal number after /N: optional sign, digits, wrapping in 32 bits; 0 when absent.
 uint32_t parse_resource_number(const char* text);
 
-// Adds ".RES" when the file name has no extension and upper-cases the whole name.
+// Adds ".RES" when the file name has no extension (".res" to a name typed in lower case); the
+// letters stay as typed, so that a file created under the name is named as the user typed it.
 std::string normalise_res_name(const std::string& name);
+// A file name as the messages show it: in upper case.
+std::string shown_res_name(const std::string& name);
 
 bool has_option_type(const ResboxOptions& options);
 

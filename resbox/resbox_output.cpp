@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "resbox/resbox_options.h"
 
 namespace pxr {
 
@@ -43,7 +44,7 @@ uint16_t open_reporting(const std::string& path, ResAccess access) {
     uint16_t handle =
         access == ResAccess::read ? res_open_for_reading(path.c_str()) : res_open(path.c_str());
     if (handle == 0) {
-        resbox_print("Error opening %s\n", path.c_str());
+        resbox_print("Error opening %s\n", shown_res_name(path).c_str());
     }
     return handle;
 }

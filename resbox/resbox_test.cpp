@@ -450,6 +450,32 @@ TEST_F(ResboxTest, ExtractSelectsByTypeAndNumber) {
     res_close(h);
 }
 
+// A file the user names to be created gets the letters typed (and the default extension in
+// the name's case); existing files are found in any case; the messages name files in upper
+// case.
+TEST_F(ResboxTest, NewFilesKeepTheLettersTheyWereTypedIn) {
+    make_file("PXR.RES", "all", {{"LJFT", 1, "font"}, {"TEXT", 2, "text"}});
+    struct Case {
+        std::vector<std::string> args;
+        const char* created;
+    };
+    const Case cases[] = {
+        {{"PXR.RES", "/E", "/TLJFT", "/N1", "/Ffont.res"}, "font.res"},
+        {{"pxr", "/E", "/TTEXT", "/Ftexts"}, "texts.res"},
+        {{"pxr.res", "/E", "/TTEXT", "/FMore"}, "More.RES"},
+        {{"Mixed.Res", "/A", "/Fpxr"}, "Mixed.Res"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.created << ": " << r.output;
+        EXPECT_TRUE(fs::exists(tp.host_path(c.created))) << c.created;
+    }
+    EXPECT_EQ(host_names(), (std::vector<std::string>{"Mixed.Res", "More.RES", "PXR.RES",
+                                                      "font.res", "texts.res"}));
+    EXPECT_EQ(numbers_and_types(resources_of("FONT.RES")), (std::vector<std::string>{"LJFT1"}));
+    EXPECT_EQ(run({"missing", "/L"}).output, "Error opening MISSING.RES\n");
+}
+
 // The source under any other name: the same name, "./", a path through a folder and "..", a
 // symbolic link and a hard link. The refusal leaves it byte for byte.
 TEST_F(ResboxTest, ExtractNeverTruncatesItsOwnSource) {
@@ -614,21 +640,26 @@ TEST(ResboxOptions, NumbersAfterN) {
     }
 }
 
-TEST(ResboxOptions, NamesGetAnExtensionAndUpperCase) {
+TEST(ResboxOptions, NamesGetAnExtensionAndKeepTheirLetters) {
     struct Case {
         const char* name;
         const char* normalised;
+        const char* shown;
     };
     const Case cases[] = {
-        {"foo", "FOO.RES"},
-        {"foo.bin", "FOO.BIN"},
-        {"c:\\dir.x\\foo", "C:\\DIR.X\\FOO.RES"},
-        {"c:foo", "C:FOO.RES"},
-        {"sub/pxr.res", "SUB/PXR.RES"},
-        {"", ".RES"},
+        {"foo", "foo.res", "FOO.RES"},
+        {"Foo", "Foo.RES", "FOO.RES"},
+        {"FOO", "FOO.RES", "FOO.RES"},
+        {"foo.bin", "foo.bin", "FOO.BIN"},
+        {"c:\\dir.x\\foo", "c:\\dir.x\\foo.res", "C:\\DIR.X\\FOO.RES"},
+        {"c:foo", "c:foo.res", "C:FOO.RES"},
+        {"sub/pxr.res", "sub/pxr.res", "SUB/PXR.RES"},
+        {"x/9", "x/9.RES", "X/9.RES"},
+        {"", ".RES", ".RES"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(normalise_res_name(c.name), c.normalised) << c.name;
+        EXPECT_EQ(shown_res_name(normalise_res_name(c.name)), c.shown) << c.name;
     }
 }
 

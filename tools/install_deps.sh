@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config libgtest-dev libgmock-dev googletest
-  libncurses-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev
+  libncurses-dev libunistring-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev zlib1g-dev libexif-dev
   libjpeg-turbo-progs libimage-exiftool-perl
   libwebp-dev libheif-dev webp libheif-examples
   tmux ghostscript imagemagick graphicsmagick netpbm xfonts-100dpi clang clang-format libclang-rt-14-dev

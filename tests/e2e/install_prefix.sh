@@ -132,7 +132,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     e2e_fail "resbox /E as an ordinary user ended with status $?"
   grep -qx "$modules resource(s) extracted" <<<"$extract" ||
     e2e_fail "an ordinary user's resbox /E did not extract the $modules modules: $extract"
-  [ "$(stat -c %U "$mine/FORMATS.RES")" = nobody ] || e2e_fail "no FORMATS.RES of the user's own"
+  [ "$(stat -c %U "$mine/formats.res")" = nobody ] || e2e_fail "no formats.res of the user's own"
   status=0
   refusal=$(cd "$data" && as_user "$prefix/bin/resbox" PXR.RES /D /TIFMT /N0) || status=$?
   [ "$status" = 255 ] && grep -qx 'Error opening PXR.RES' <<<"$refusal" ||

@@ -173,6 +173,13 @@ cmp -s sub/real.res want.res || { echo "FAIL delete-through-link: target not com
 [ "$(cat victim)" = precious ] || { echo "FAIL delete-through-link: planted link followed"; failures=$((failures + 1)); }
 [ "$(ls -A sub)" = real.res ] || { echo "FAIL delete-through-link: left beside: $(ls -A sub)"; failures=$((failures + 1)); }
 
+# A file to be created keeps the letters of its name as typed; the message names it in upper
+# case, and an existing file is found in any case.
+check typed-name 0 "$banner
+Extracting resource type:TEXT - number 000000001 - size 00005 bytes
+1 resource(s) extracted" -- PICS.RES /E /TTEXT /N1 /Ffont.res
+[ -f font.res ] && [ ! -e FONT.RES ] || { echo "FAIL typed-name: $(ls -A | grep -i font)"; failures=$((failures + 1)); }
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
