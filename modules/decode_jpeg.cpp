@@ -1,8 +1,11 @@
 // JPEG decoding through libjpeg, reading through the byte source with a source manager of
 // our own: grey files become 8-bit grey, colour files RGB, CMYK and YCCK files are turned to
 // RGB. A photograph whose EXIF block records an orientation is delivered upright (unless the
-// host setting PXR_EXIF is 0). A file that ends before its end marker is a file error; a
-// progressive file with an absurd number of scans is refused. libjpeg may take as much memory
+// host setting PXR_EXIF is 0). A damaged file is a file error, whatever libjpeg makes of it:
+// one that ends before its end marker (the rest of its data is read once every line is out),
+// and one whose coded data libjpeg finds corrupt (a bad code, a data segment cut short, a lost
+// restart marker), which it would otherwise fill with grey or garbage; a progressive file with
+// an absurd number of scans is refused. libjpeg may take as much memory
 // as the host has available (a progressive file keeps all its coefficients); beyond that the
 // decode fails with RESULT_NO_MEMORY.
 // clang-format off
@@ -41,6 +44,7 @@ struct JpegReader {
     ByteSource* source;
     bool created;
     bool ended_early;
+    bool corrupt;  // libjpeg warned of corrupt coded data
     bool cmyk;
     bool stopped;  // the decode was asked to stop (decode_context.h)
     uint16_t orientation;
@@ -59,6 +63,25 @@ void on_error(j_common_ptr cinfo) {
 }
 
 void on_message(j_common_ptr) {}
+
+// libjpeg's warnings (level -1) that say coded data was lost or misread; the others (bytes
+// between markers, unknown marker versions) leave the picture whole.
+void on_emit(j_common_ptr cinfo, int level) {
+    if (level >= 0) {
+        return;
+    }
+    switch (cinfo->err->msg_code) {
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_JPEG_EOF:
+            reader_of(cinfo).corrupt = true;
+            break;
+        default:
+            break;
+    }
+}
 
 // Also called while a progressive file's scans are read in, before the first line.
 void on_progress(j_common_ptr cinfo) {
@@ -179,6 +202,7 @@ int read_header(JpegReader& r, ImageInfo* info) {
     r.cinfo.err = jpeg_std_error(&r.error);
     r.error.error_exit = on_error;
     r.error.output_message = on_message;
+    r.error.emit_message = on_emit;
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
     r.cinfo.mem->max_memory_to_use = memory_limit();
@@ -246,6 +270,11 @@ int read_scanlines(JpegReader& r, uint8_t* cmyk_row, UprightLines& out, uint16_t
         }
         *result = out.put(y);
     }
+    // Up to the end marker: coded data that went on into garbage, or a file cut after its
+    // last line's data, shows here.
+    if (*result == RESULT_OK) {
+        jpeg_finish_decompress(&r.cinfo);
+    }
     return 1;
 }
 
@@ -278,7 +307,7 @@ uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
     uint16_t result = RESULT_OK;
     if (!read_scanlines(r, cmyk_row, out, &result)) {
         result = failure(r);
-    } else if (result == RESULT_OK && r.ended_early) {
+    } else if (result == RESULT_OK && (r.ended_early || r.corrupt)) {
         result = RESULT_FILE_ERROR;
     }
     if (result == RESULT_OK) {

@@ -273,7 +273,9 @@ uint16_t read_rgba(TIFF* tif, const TiffForm& f, UprightLines& out) {
     }
     TIFFRGBAImage image;
     char message[1024];
-    if (!TIFFRGBAImageBegin(&image, tif, 0, message)) {
+    // Stopping at the first strip or tile that cannot be read: without it libtiff fills the
+    // rest of the picture with whatever it holds.
+    if (!TIFFRGBAImageBegin(&image, tif, 1, message)) {
         return RESULT_FILE_ERROR;
     }
     // Lines as stored: the turn upright is UprightLines' (libtiff would only mirror).
