@@ -219,6 +219,15 @@ const ReferenceCase TIFF_CASES[] = {
      "convert rose: -define quantum:format=floating-point -depth 32 -compress zip "
      "-define tiff:predictor=3 {}",
      "TIFF", 24, 1},
+    // Three planes, in bands of 7 lines (the last one of 4).
+    {"DoubleRgbPlanes", "F64P.TIF",
+     "convert rose: -define quantum:format=floating-point -depth 64 -compress zip "
+     "-define tiff:predictor=3 -interlace plane -define tiff:rows-per-strip=7 {}",
+     "TIFF", 24, 1},
+    {"FloatRgbPlanes", "F32P.TIF",
+     "convert rose: -define quantum:format=floating-point -depth 32 -compress zip "
+     "-define tiff:predictor=3 -interlace plane {}",
+     "TIFF", 24, 1},
 };
 INSTANTIATE_TEST_SUITE_P(Tiff, ReferenceTest, ::testing::ValuesIn(TIFF_CASES), case_name);
 

@@ -2,8 +2,9 @@
 // 1 to 8 bits (black or white is zero, or a palette) and 16-bit grey are read scan line by
 // scan line and keep their form; everything else goes through libtiff's RGBA reader in bands
 // of lines, alpha composited over white. Floating-point grey and RGB strips (32 or 64 bits)
-// are read scan line by scan line too, 0.0 to 1.0 becoming 0 to 255. Every form is delivered
-// upright by its orientation tag.
+// are read scan line by scan line too, 0.0 to 1.0 becoming 0 to 255; RGB ones stored in three
+// planes are read a band of strips at a time, one strip of each plane, and put together line
+// by line. Every form is delivered upright by its orientation tag.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -80,6 +81,7 @@ struct TiffForm {
     uint16_t orientation = 1;
     bool scanlines = false;  // read with TIFFReadScanline
     bool floating = false;   // IEEE floating-point samples
+    bool planes = false;     // floating-point RGB in three planes, read strip by strip
     uint8_t palette[256 * 3] = {};
     uint32_t colours = 0;
 };
@@ -106,13 +108,14 @@ void read_colour_map(TIFF* tif, TiffForm& f) {
     }
 }
 
-// Floating-point samples: grey or RGB, in strips, each pixel's samples together.
+// Floating-point samples: grey or RGB, in strips; RGB samples together or in three planes.
 bool describe_floating(TIFF* tif, TiffForm& f, bool grey, uint32_t width, uint32_t height,
                        ImageInfo* info) {
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     bool rgb = f.photometric == PHOTOMETRIC_RGB && f.samples == 3;
-    f.scanlines = !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG &&
+    f.planes = rgb && planar == PLANARCONFIG_SEPARATE;
+    f.scanlines = !TIFFIsTiled(tif) && (planar == PLANARCONFIG_CONTIG || f.planes) &&
                   (f.bits == 32 || f.bits == 64) && ((grey && f.samples == 1) || rgb);
     if (f.scanlines && rgb) {
         set_rgb_image(info, width, height, static_cast<uint16_t>(3 * f.bits));
@@ -232,6 +235,57 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
     return result == RESULT_OK ? out.finish() : result;
 }
 
+// The strips of one band of lines, one per plane, and one line of their samples together.
+struct PlaneBand {
+    PictureBuffer strips;  // row p: plane p's strip
+    uint8_t* line = nullptr;
+    ~PlaneBand() { decode_free(line); }
+};
+
+// Floating-point RGB in three planes: each band of RowsPerStrip lines is read as one strip of
+// every plane, then its lines are put together pixel by pixel.
+uint16_t read_planes(TIFF* tif, const TiffForm& f, UprightLines& out) {
+    uint32_t rows = f.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = rows == 0 || rows > f.height ? f.height : rows;
+    uint32_t sample_bytes = f.bits / 8;
+    uint64_t plane_line = static_cast<uint64_t>(f.width) * sample_bytes;
+    uint32_t bands = (f.height + rows - 1) / rows;
+    if (TIFFNumberOfStrips(tif) < bands * 3 || plane_line * rows > MAX_PICTURE_BYTES / 3) {
+        return TIFFNumberOfStrips(tif) < bands * 3 ? RESULT_FILE_ERROR : RESULT_NO_MEMORY;
+    }
+    uint32_t strip_bytes = static_cast<uint32_t>(plane_line * rows);
+    PlaneBand band;
+    band.line = decode_alloc(static_cast<uint32_t>(plane_line * 3));
+    if (band.line == nullptr || !band.strips.allocate(strip_bytes, 3)) {
+        return RESULT_NO_MEMORY;
+    }
+    for (uint32_t b = 0; b < bands; ++b) {
+        uint32_t lines = b + 1 < bands ? rows : f.height - b * rows;
+        tmsize_t wanted = static_cast<tmsize_t>(plane_line * lines);
+        for (uint32_t p = 0; p < 3; ++p) {
+            if (TIFFReadEncodedStrip(tif, p * bands + b, band.strips.row(p), wanted) != wanted) {
+                return RESULT_FILE_ERROR;
+            }
+        }
+        for (uint32_t i = 0; i < lines; ++i) {
+            for (uint32_t x = 0; x < f.width; ++x) {
+                for (uint32_t p = 0; p < 3; ++p) {
+                    std::memcpy(band.line + (3 * x + p) * sample_bytes,
+                                band.strips.row(p) + (i * f.width + x) * sample_bytes,
+                                sample_bytes);
+                }
+            }
+            convert_floating(f, band.line, out.stored_line(), false);
+            uint16_t result = out.put(b * rows + i);
+            if (result != RESULT_OK) {
+                return result;
+            }
+        }
+    }
+    return out.finish();
+}
+
 // libtiff's RGBA pixels carry premultiplied alpha: over white, each channel gains 255 - a.
 void convert_rgba(const uint32_t* raster, uint32_t width, uint8_t* out) {
     for (uint32_t x = 0; x < width; ++x, out += 3) {
@@ -299,6 +353,7 @@ uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback)
                          f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0,
                          f.orientation, true);
         result = !out.ready()  ? RESULT_NO_MEMORY
+                 : f.planes    ? read_planes(tif, f, out)
                  : f.scanlines ? read_scanlines(tif, f, out)
                                : read_rgba(tif, f, out);
     }

@@ -3,7 +3,7 @@
 # inside its picture data, a progressive JPEG cut and given its end marker again, and a
 # baseline JPEG whose end is zeros (a copy cut short into a file of its full size) are each
 # reported on the status row as "File error while reading NAME" and take no frame; the sound
-# picture beside them prints.
+# pictures beside them (a GIF, and a TIFF of 64-bit floating-point RGB in three planes) print.
 set -euo pipefail
 source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
 build="$PXR_BUILD_DIR"
@@ -13,6 +13,8 @@ e2e_short_dir pxd
 base="$E2E_SHORT"
 cd "$base"
 convert rose: -resize 300x200! AGOOD.GIF
+convert rose: -define quantum:format=floating-point -depth 64 -compress zip \
+  -define tiff:predictor=3 -interlace plane BPLANES.TIF
 convert rose: -resize 300x200! whole.png
 head -c "$(($(stat -c %s whole.png) * 6 / 10))" whole.png > CUT.PNG
 convert rose: -resize 900x600! -interlace JPEG whole.jpg
@@ -37,7 +39,9 @@ e2e_wait_for 'F1 to print'
 e2e_quit "PXR"
 
 text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
-grep -qF 'AGOOD.GIF - 300 by 200' <<<"$text" || e2e_fail "the sound picture was not printed"
+for label in 'AGOOD.GIF - 300 by 200' 'BPLANES.TIF - 70 by 46 - Infinite colours'; do
+  grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"
+done
 for name in CUT.PNG ENDED.JPG ZEROS.JPG; do
   if grep -qF "$name" <<<"$text"; then e2e_fail "$name took a frame"; fi
 done
