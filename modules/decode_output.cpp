@@ -1,5 +1,6 @@
 #include "modules/decode_output.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,7 +92,7 @@ bool LineOutput::pack_bits() {
     uint8_t stray = 0;
     const uint8_t* p = pixels_;
     for (uint32_t x = 0; x < width_; x += 8, p += 8) {
-        uint32_t count = width_ - x < 8 ? width_ - x : 8;
+        const uint32_t count = std::min<uint32_t>(8, width_ - x);
         uint8_t byte = 0;
         for (uint32_t k = 0; k < count; ++k) {
             stray |= p[k] & 0xFE;
