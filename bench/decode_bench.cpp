@@ -67,20 +67,24 @@ double decode_only(const Sample& s) {
     return ms_since(start);
 }
 
+// The print run the pictures are acquired for: a 576 x 720 frame.
+PrintRun bench_run;
+
 double acquire(const Sample& s, uint16_t fit) {
-    config().fit_to_frame = fit;
+    bench_run.settings.fit_to_frame = fit;
     FileEntry entry = {};
     std::strncpy(entry.file_name, s.file, sizeof entry.file_name - 1);
     Clock::time_point start = Clock::now();
-    int result = acquire_image(entry);
+    int result = acquire_image(bench_run, entry);
     double ms = ms_since(start);
     if (result == RESULT_OK) {
         line_store_release();
     }
-    far_free(scale_table);
-    far_free(frame_line);
-    scale_table = nullptr;
-    frame_line = nullptr;
+    ImageState& image = bench_run.image;
+    far_free(image.scale_table);
+    far_free(image.frame_line);
+    image.scale_table = nullptr;
+    image.frame_line = nullptr;
     return result == RESULT_OK ? ms : -1;
 }
 
@@ -105,8 +109,8 @@ void bench(ScreenFixture& screen, const Sample& s) {
     std::printf(
         "%-8s %5u x %-5u decode %7.1f ms | cropped %7.1f ms, own work %5.1f ms (%4.1f%%)"
         " | scaled %7.1f ms, own work %5.1f ms (%4.1f%%)\n",
-        s.file, image_width, image_height, decode, cropped, cropped - decode,
-        100.0 * (cropped - decode) / cropped, scaled, scaled - decode,
+        s.file, bench_run.image.image_width, bench_run.image.image_height, decode, cropped,
+        cropped - decode, 100.0 * (cropped - decode) / cropped, scaled, scaled - decode,
         100.0 * (scaled - decode) / scaled);
 }
 
@@ -193,7 +197,8 @@ void bench_photograph(ScreenFixture& screen, const Photograph& p, const std::str
         std::printf("%-10s %-36s failed\n", p.file, p.what);
     } else {
         std::printf("%-10s %-36s %5u x %-5u scaled %8.1f ms | peak memory +%6.1f MB\n", p.file,
-                    p.what, image_width, image_height, scaled, (peak_kb - before_kb) / 1024.0);
+                    p.what, bench_run.image.image_width, bench_run.image.image_height, scaled,
+                    (peak_kb - before_kb) / 1024.0);
     }
     std::remove(path.c_str());
 }
@@ -208,8 +213,9 @@ int main() {
     config().dither_method = DITHER_BAYER;
     line_store = LineStore{};
     line_store_select(&line_store.backend, config().memory_type);
-    frame_width = 576;
-    frame_height = 720;
+    begin_run(bench_run, settings_now());
+    bench_run.page.frame_width = 576;
+    bench_run.page.frame_height = 720;
     std::printf("acquire_image into a 576 x 720 frame, best of 5; own work = acquire - decode\n");
     for (const Sample& s : SAMPLES) {
         bench(screen, s);

@@ -79,43 +79,43 @@ struct Step {
 
 // Best of ROUNDS runs of one step; the picture is made again before each run.
 template <typename F>
-Step measure(const char* label, F step) {
+Step measure(const PrintRun& run, const char* label, F step) {
     Step s{label, 1e9, 0};
     for (int r = 0; r < ROUNDS; ++r) {
         fill_picture();
-        uint64_t before = printer_job_bytes;
+        uint64_t before = run.port.job_bytes;
         auto start = Clock::now();
         step();
         s.ms = std::min(s.ms, ms_since(start));
-        s.bytes = printer_job_bytes - before;
+        s.bytes = run.port.job_bytes - before;
     }
     return s;
 }
 
 // The picture as rows of the printer form (already dithered for the 1-bit forms).
-void send_rows(bool postscript, uint16_t bits) {
+void send_rows(PrintRun& run, bool postscript, uint16_t bits) {
     uint16_t row_bytes = bits == 1 ? (WIDTH + 7) / 8 : WIDTH;
     static uint8_t identity[256];
     for (int g = 0; g < 256; ++g) {
         identity[g] = static_cast<uint8_t>(g);
     }
     if (postscript) {
-        postscript_begin_picture(20, 597, WIDTH, HEIGHT, bits, identity);
+        postscript_begin_picture(run, 20, 597, WIDTH, HEIGHT, bits, identity);
     } else {
-        laserjet_begin_picture(5, 5);
+        laserjet_begin_picture(run, 5, 5);
     }
     for (uint16_t y = 0; y < HEIGHT; ++y) {
         const uint8_t* row = line_store_get(y);
         if (postscript) {
-            postscript_send_row(row, row_bytes);
+            postscript_send_row(run, row, row_bytes);
         } else {
-            laserjet_send_row(row, row_bytes);
+            laserjet_send_row(run, row, row_bytes);
         }
     }
     if (postscript) {
-        postscript_close_picture();
+        postscript_close_picture(run);
     } else {
-        printer_put_string("\x1b*rB");
+        laserjet_end_raster(run);
     }
 }
 
@@ -149,7 +149,8 @@ int main() {
     ConfigBlock& cfg = config();
     cfg.printer_port = 0;
     cfg.memory_overhead_kb = 16;
-    set_frame_size();
+    PrintRun run;
+    begin_run(run, settings_now());
     line_store.line_bytes = WIDTH;
     line_store.line_count = HEIGHT;
     if (!make_resources() || !line_store_allocate()) {
@@ -157,22 +158,22 @@ int main() {
         return 1;
     }
     std::vector<Step> steps;
-    steps.push_back(measure("remap (RMAP 3)", [] {
+    steps.push_back(measure(run, "remap (RMAP 3)", [&] {
         ImageInfo info = grey_info();
-        remap_image(info, "BENCH");
+        remap_image(run, info, "BENCH");
     }));
-    steps.push_back(measure("Bayer dither (with remap)", [] {
+    steps.push_back(measure(run, "Bayer dither (with remap)", [&] {
         ImageInfo info = grey_info();
-        dither_image(info, DITHER_METHOD_BAYER, "BENCH");
+        dither_image(run, info, DITHER_METHOD_BAYER, "BENCH");
     }));
-    steps.push_back(measure("error diffusion (with remap)", [] {
+    steps.push_back(measure(run, "error diffusion (with remap)", [&] {
         ImageInfo info = grey_info();
-        dither_image(info, DITHER_METHOD_DIFFUSION, "BENCH");
+        dither_image(run, info, DITHER_METHOD_DIFFUSION, "BENCH");
     }));
-    steps.push_back(measure("LaserJet rows, 1 bit", [] { send_rows(false, 1); }));
-    steps.push_back(measure("PostScript rows, 1 bit", [] { send_rows(true, 1); }));
-    steps.push_back(measure("PostScript rows, 8 bit", [] { send_rows(true, 8); }));
-    printer_end_job();
+    steps.push_back(measure(run, "LaserJet rows, 1 bit", [&] { send_rows(run, false, 1); }));
+    steps.push_back(measure(run, "PostScript rows, 1 bit", [&] { send_rows(run, true, 1); }));
+    steps.push_back(measure(run, "PostScript rows, 8 bit", [&] { send_rows(run, true, 8); }));
+    printer_end_job(run.port);
 
     std::printf("One %u x %u picture, best of %d runs, output to a file through the LPT1 port\n",
                 WIDTH, HEIGHT, ROUNDS);

@@ -1,10 +1,12 @@
 // Image acquisition: decode a file through its format module into the line store, cropped or
-// scaled to the frame and turned to grey.
+// scaled to the run's frame and turned to grey; what it learns and builds for the file goes to
+// run.image (print_run.h).
 #pragma once
 
 #include <cstdint>
 
 #include "pxr/print/frame_shape.h"
+#include "pxr/print/print_run.h"
 #include "pxr/services/format_module.h"
 
 namespace pxr {
@@ -16,21 +18,15 @@ constexpr int ACQUIRE_NO_MODULE = -1;
 constexpr int ACQUIRE_FORMAT_ERROR = -2;
 constexpr int ACQUIRE_NO_MEMORY = -3;
 
-extern ImageInfo image_info;
-extern uint16_t image_width, image_height, image_bits;
-// The file's own colour depth for the label (the module's colour_bits, else image_bits).
-extern uint16_t image_colour_bits;
-extern uint8_t grey_map[256];
-extern uint8_t* frame_line;    // far block, or null
-extern uint16_t* scale_table;  // far block, or null
-extern double scale_ratio;
-extern uint16_t lines_delivered;
-
 struct FileEntry;
-int acquire_image(const FileEntry& entry);
-void build_grey_map(const ImageInfo& info);
-uint16_t* build_scale_table(const ImageInfo& info);
-uint16_t accept_line(const uint8_t* line, uint16_t index);
-void fit_image_size(ImageInfo& info);
+int acquire_image(PrintRun& run, const FileEntry& entry);
+void build_grey_map(PrintRun& run, const ImageInfo& info);
+uint16_t* build_scale_table(PrintRun& run, const ImageInfo& info);
+// The run's current image as frame_shape.h describes it.
+FrameShape current_shape(const PrintRun& run);
+// The line callback of a decode for the run (run.image, the line store): counts the line into
+// the progress box, polls Esc and stores the frame lines that show it.
+uint16_t accept_line(PrintRun& run, const uint8_t* line, uint16_t index);
+void fit_image_size(const PrintRun& run, ImageInfo& info);
 
 }  // namespace pxr

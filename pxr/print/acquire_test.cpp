@@ -42,8 +42,9 @@ class AcquireTest : public ::testing::Test {
         config().memory_overhead_kb = 48;
         line_store = LineStore{};
         line_store_select(&line_store.backend, config().memory_type);
-        frame_width = 576;
-        frame_height = 720;
+        begin_run(run_, settings_now());
+        run_.page.frame_width = 576;
+        run_.page.frame_height = 720;
         register_format("GIF", "GIF");
     }
     ~AcquireTest() override {
@@ -76,29 +77,29 @@ class AcquireTest : public ::testing::Test {
             line_store_release();
         }
         stored_ = false;
-        far_free(scale_table);
-        far_free(frame_line);
-        scale_table = nullptr;
-        frame_line = nullptr;
+        far_free(run_.image.scale_table);
+        far_free(run_.image.frame_line);
+        run_.image.scale_table = nullptr;
+        run_.image.frame_line = nullptr;
     }
 
     // The state acquire_image leaves before decoding, for an image of the given shape.
     void prepare(uint16_t width, uint16_t height, uint16_t bits, bool scaled = false) {
-        image_info = {};
-        image_info.width = image_width = width;
-        image_info.height = image_height = height;
-        image_info.bits_per_pixel = image_bits = bits;
-        line_store.line_bytes = bits == 1 ? (frame_width + 7) / 8 : frame_width;
-        line_store.line_count = frame_height;
-        frame_line = far_alloc(line_store.line_bytes);
-        scale_table = scaled ? build_scale_table(image_info) : nullptr;
+        run_.image.image_info = {};
+        run_.image.image_info.width = run_.image.image_width = width;
+        run_.image.image_info.height = run_.image.image_height = height;
+        run_.image.image_info.bits_per_pixel = run_.image.image_bits = bits;
+        line_store.line_bytes = bits == 1 ? (run_.page.frame_width + 7) / 8 : run_.page.frame_width;
+        line_store.line_count = run_.page.frame_height;
+        run_.image.frame_line = far_alloc(line_store.line_bytes);
+        run_.image.scale_table = scaled ? build_scale_table(run_, run_.image.image_info) : nullptr;
         ASSERT_TRUE(line_store_allocate());
         stored_ = true;
-        for (uint16_t r = 0; r < frame_height; ++r) {
+        for (uint16_t r = 0; r < run_.page.frame_height; ++r) {
             std::vector<uint8_t> marker(line_store.line_bytes, 0x11);
             line_store_put(marker.data(), r);
         }
-        lines_delivered = 0;
+        run_.image.lines_delivered = 0;
     }
 
     std::vector<uint8_t> stored(uint16_t r) {
@@ -116,6 +117,7 @@ class AcquireTest : public ::testing::Test {
     std::string host_path(const char* name) { return screen_.tp().host_path(name); }
 
     ScreenFixture screen_;
+    PrintRun run_;
     bool stored_ = false;
 };
 
@@ -132,11 +134,11 @@ TEST_F(AcquireTest, GreyMapFormulas) {
         {DITHER_BAYER, 100, 150, 200, 140},     {DITHER_HALFTONE, 255, 0, 0, 76},
     };
     for (const Case& c : cases) {
-        config().dither_method = c.dither;
+        run_.settings.dither_method = c.dither;
         ImageInfo info = {};
         info.palette[7][0] = c.r, info.palette[7][1] = c.g, info.palette[7][2] = c.b;
-        build_grey_map(info);
-        EXPECT_EQ(grey_map[7], c.grey)
+        build_grey_map(run_, info);
+        EXPECT_EQ(run_.image.grey_map[7], c.grey)
             << int(c.r) << "," << int(c.g) << "," << int(c.b) << " dither " << c.dither;
     }
 }
@@ -154,19 +156,19 @@ TEST_F(AcquireTest, ScaleTablesAndFittedSizes) {
         {100, 1000, 640, 480, 1000.0 / 480, 48, 480},
     };
     for (const Case& c : cases) {
-        frame_width = c.frame_w;
-        frame_height = c.frame_h;
+        run_.page.frame_width = c.frame_w;
+        run_.page.frame_height = c.frame_h;
         ImageInfo info = {};
         info.width = c.width;
         info.height = c.height;
-        scale_table = build_scale_table(info);
-        ASSERT_NE(scale_table, nullptr);
-        EXPECT_DOUBLE_EQ(scale_ratio, c.ratio);
-        fit_image_size(info);
+        run_.image.scale_table = build_scale_table(run_, info);
+        ASSERT_NE(run_.image.scale_table, nullptr);
+        EXPECT_DOUBLE_EQ(run_.image.scale_ratio, c.ratio);
+        fit_image_size(run_, info);
         EXPECT_EQ(info.width, c.fitted_w) << c.width << " x " << c.height;
         EXPECT_EQ(info.height, c.fitted_h) << c.width << " x " << c.height;
-        far_free(scale_table);
-        scale_table = nullptr;
+        far_free(run_.image.scale_table);
+        run_.image.scale_table = nullptr;
     }
 }
 
@@ -174,13 +176,13 @@ TEST_F(AcquireTest, RunningSumsKeepFrameLine360OnImageLine199) {
     ImageInfo info = {};
     info.width = 320;
     info.height = 200;
-    scale_table = build_scale_table(info);
-    ASSERT_NE(scale_table, nullptr);
-    const uint16_t* lines = scale_table + 576;
-    EXPECT_EQ(scale_table[0], 0);
-    EXPECT_EQ(scale_table[1], 0);
-    EXPECT_EQ(scale_table[2], 1);
-    EXPECT_EQ(scale_table[575], 319);
+    run_.image.scale_table = build_scale_table(run_, info);
+    ASSERT_NE(run_.image.scale_table, nullptr);
+    const uint16_t* lines = run_.image.scale_table + 576;
+    EXPECT_EQ(run_.image.scale_table[0], 0);
+    EXPECT_EQ(run_.image.scale_table[1], 0);
+    EXPECT_EQ(run_.image.scale_table[2], 1);
+    EXPECT_EQ(run_.image.scale_table[575], 319);
     EXPECT_EQ(lines[359], 199);
     EXPECT_EQ(lines[360], 199);
     for (int r = 361; r < 720; ++r) {
@@ -191,13 +193,13 @@ TEST_F(AcquireTest, RunningSumsKeepFrameLine360OnImageLine199) {
 TEST_F(AcquireTest, WideImageShowsItsMiddleColumns) {
     prepare(1000, 100, 8);
     for (int i = 0; i < 256; ++i) {
-        grey_map[i] = static_cast<uint8_t>(i);
+        run_.image.grey_map[i] = static_cast<uint8_t>(i);
     }
     std::vector<uint8_t> line(1000);
     for (int x = 0; x < 1000; ++x) {
         line[x] = static_cast<uint8_t>(x % 256);
     }
-    EXPECT_EQ(accept_line(line.data(), 0), 1);
+    EXPECT_EQ(accept_line(run_, line.data(), 0), 1);
     std::vector<uint8_t> first = stored(0);
     EXPECT_EQ(first[0], 212 % 256);
     EXPECT_EQ(first[575], 787 % 256);
@@ -207,7 +209,7 @@ TEST_F(AcquireTest, NarrowImageStandsAtTheLeftWithWhiteBeyond) {
     prepare(100, 10, 24);
     std::vector<uint8_t> line(300, 0);
     line[0] = line[1] = line[2] = 255;  // white becomes 254
-    accept_line(line.data(), 3);
+    accept_line(run_, line.data(), 3);
     std::vector<uint8_t> r = stored(3);
     EXPECT_EQ(r[0], 254);
     EXPECT_EQ(r[1], 0);
@@ -219,26 +221,26 @@ TEST_F(AcquireTest, NarrowImageStandsAtTheLeftWithWhiteBeyond) {
 
 TEST_F(AcquireTest, LinesAboveCropAreCountedNotStored) {
     prepare(10, 1000, 8);  // crop_y = (1000 - 720) / 2 = 140
-    std::memset(grey_map, 0x40, sizeof grey_map);
+    std::memset(run_.image.grey_map, 0x40, sizeof run_.image.grey_map);
     std::vector<uint8_t> line(10, 0);
     for (uint16_t y = 0; y < 140; ++y) {
-        ASSERT_EQ(accept_line(line.data(), y), 1);
+        ASSERT_EQ(accept_line(run_, line.data(), y), 1);
     }
-    EXPECT_EQ(lines_delivered, 140);
+    EXPECT_EQ(run_.image.lines_delivered, 140);
     EXPECT_EQ(stored(0)[0], 0x11);
-    accept_line(line.data(), 140);
+    accept_line(run_, line.data(), 140);
     EXPECT_EQ(stored(0)[0], 0x40);
-    accept_line(line.data(), 859);
+    accept_line(run_, line.data(), 859);
     EXPECT_EQ(stored(719)[0], 0x40);
-    EXPECT_EQ(accept_line(line.data(), 860), 1) << "below the frame: read, not stored";
-    EXPECT_EQ(lines_delivered, 143);
+    EXPECT_EQ(accept_line(run_, line.data(), 860), 1) << "below the frame: read, not stored";
+    EXPECT_EQ(run_.image.lines_delivered, 143);
 }
 
 TEST_F(AcquireTest, OneBitLinesKeepTheirBits) {
     prepare(1000, 1, 1);  // crop_x = 212
     std::vector<uint8_t> line(125, 0xFF);
     line[212 / 8] &= static_cast<uint8_t>(~(0x80 >> (212 % 8)));  // image column 212 black
-    accept_line(line.data(), 0);
+    accept_line(run_, line.data(), 0);
     std::vector<uint8_t> r = stored(0);
     EXPECT_EQ(r.size(), 72u);
     EXPECT_EQ(r[0], 0x7F);
@@ -246,20 +248,20 @@ TEST_F(AcquireTest, OneBitLinesKeepTheirBits) {
 
     prepare(3, 1, 1);
     uint8_t narrow[1] = {0x40};  // black, white, black
-    accept_line(narrow, 0);
+    accept_line(run_, narrow, 0);
     EXPECT_EQ(stored(0)[0], 0x5F) << "columns past the image stay white";
 }
 
 TEST_F(AcquireTest, ScaledLineGoesToEveryFrameLineThatShowsIt) {
     prepare(320, 200, 8, true);
-    std::memset(grey_map, 0x33, sizeof grey_map);
+    std::memset(run_.image.grey_map, 0x33, sizeof run_.image.grey_map);
     std::vector<uint8_t> line(320, 0);
-    accept_line(line.data(), 199);
+    accept_line(run_, line.data(), 199);
     EXPECT_EQ(stored(358)[0], 0x11);
     EXPECT_EQ(stored(359)[0], 0x33);
     EXPECT_EQ(stored(360)[0], 0x33);
     EXPECT_EQ(stored(361)[0], 0x11);
-    accept_line(line.data(), 0);
+    accept_line(run_, line.data(), 0);
     EXPECT_EQ(stored(0)[575], 0x33);
     EXPECT_EQ(stored(1)[0], 0x33);
     EXPECT_EQ(stored(2)[0], 0x11);
@@ -269,25 +271,25 @@ TEST_F(AcquireTest, EscStopsAndOtherKeysDoNot) {
     prepare(10, 10, 8);
     std::vector<uint8_t> line(10, 0);
     screen_.tp().keyboard.push_key('a');
-    EXPECT_EQ(accept_line(line.data(), 0), 1);
+    EXPECT_EQ(accept_line(run_, line.data(), 0), 1);
     screen_.tp().keyboard.push_key(KEY_ESC);
-    EXPECT_EQ(accept_line(line.data(), 1), 0);
+    EXPECT_EQ(accept_line(run_, line.data(), 1), 0);
     EXPECT_EQ(stored(1)[0], 0x11);
 }
 
 // The whole acquisition of a real GIF, scaled to fit: every frame pixel is the grey of the
 // image pixel its table entries name, by ImageMagick's decoding of the file.
 TEST_F(AcquireTest, AcquiresAndScalesARealFile) {
-    config().fit_to_frame = 1;
+    run_.settings.fit_to_frame = 1;
     ASSERT_TRUE(run("convert -size 320x200 gradient:white-black -colors 64 '" +
                     host_path("RAMP.GIF") + "'"));
     std::vector<uint8_t> reference = reference_rgb(host_path("RAMP.GIF"));
     ASSERT_EQ(reference.size(), 320u * 200 * 3);
 
-    EXPECT_EQ(acquire_image(entry_for("RAMP.GIF")), RESULT_OK);
+    EXPECT_EQ(acquire_image(run_, entry_for("RAMP.GIF")), RESULT_OK);
     stored_ = true;
     EXPECT_EQ(status_row().substr(0, 18), " Reading RAMP.GIF ");
-    EXPECT_EQ(lines_delivered, 200);
+    EXPECT_EQ(run_.image.lines_delivered, 200);
     HeadlessDisplay& d = screen_.display();
     EXPECT_EQ(d.text(26, 11, 28).find("Wait..."), d.text(26, 11, 28).find("Wait"))
         << "progress box";
@@ -295,54 +297,55 @@ TEST_F(AcquireTest, AcquiresAndScalesARealFile) {
         EXPECT_EQ(d.character(c, 12), 0xDB);
         EXPECT_EQ(d.attribute(c, 12), TEST_NORMAL) << "the bar is full after the last line";
     }
-    EXPECT_EQ(image_width, 320);
-    ASSERT_NE(scale_table, nullptr);
+    EXPECT_EQ(run_.image.image_width, 320);
+    ASSERT_NE(run_.image.scale_table, nullptr);
     for (uint16_t r = 0; r <= 360; r += 40) {
         std::vector<uint8_t> row = stored(r);
         for (uint16_t j = 0; j < 576; j += 25) {
-            const uint8_t* p = &reference[(scale_table[576 + r] * 320 + scale_table[j]) * 3];
+            const uint8_t* p =
+                &reference[(run_.image.scale_table[576 + r] * 320 + run_.image.scale_table[j]) * 3];
             ASSERT_EQ(row[j], static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2]))
                 << "frame " << j << "," << r;
         }
     }
-    fit_image_size(image_info);
-    EXPECT_EQ(image_info.width, 576);
-    EXPECT_EQ(image_info.height, 360);
+    fit_image_size(run_, run_.image.image_info);
+    EXPECT_EQ(run_.image.image_info.width, 576);
+    EXPECT_EQ(run_.image.image_info.height, 360);
 }
 
 TEST_F(AcquireTest, WithoutRoomForTheScaleTableTheImageIsCropped) {
-    config().fit_to_frame = 1;
+    run_.settings.fit_to_frame = 1;
     ASSERT_TRUE(run("convert -size 1000x100 gradient:white-black '" + host_path("WIDE.GIF") + "'"));
     config().memory_type = MEM_VIRTUAL;  // a temporary file and one line buffer
     line_store_select(&line_store.backend, MEM_VIRTUAL);
     // Room for the frame line, the store's and the decoder's line buffers; not for the table.
     far_alloc(far_free_bytes() - 2200);
-    EXPECT_EQ(acquire_image(entry_for("WIDE.GIF")), RESULT_OK);
+    EXPECT_EQ(acquire_image(run_, entry_for("WIDE.GIF")), RESULT_OK);
     stored_ = true;
-    EXPECT_EQ(scale_table, nullptr);
+    EXPECT_EQ(run_.image.scale_table, nullptr);
     std::vector<uint8_t> reference = reference_rgb(host_path("WIDE.GIF"));
     const uint8_t* p = &reference[212 * 3];  // the first frame column shows image column 212
     EXPECT_EQ(stored(0)[0], static_cast<uint8_t>(0.30 * p[0] + 0.59 * p[1] + 0.11 * p[2]));
-    fit_image_size(image_info);
-    EXPECT_EQ(image_info.width, 1000) << "an unscaled image keeps its size";
+    fit_image_size(run_, run_.image.image_info);
+    EXPECT_EQ(run_.image.image_info.width, 1000) << "an unscaled image keeps its size";
 }
 
 TEST_F(AcquireTest, EscBeforeReadingAbortsAtTheFirstLine) {
     ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
     screen_.tp().keyboard.push_key(KEY_ESC);
-    EXPECT_EQ(acquire_image(entry_for("ROSE.GIF")), RESULT_ABORTED);
+    EXPECT_EQ(acquire_image(run_, entry_for("ROSE.GIF")), RESULT_ABORTED);
     stored_ = true;
-    EXPECT_EQ(lines_delivered, 1);
+    EXPECT_EQ(run_.image.lines_delivered, 1);
 }
 
 TEST_F(AcquireTest, OutcomesBeforeDecodingShowTheirMessages) {
     screen_.tp().write_host_file("BAD.GIF", "GIF89a garbage");
     ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
-    EXPECT_EQ(acquire_image(entry_for("BAD.GIF")), ACQUIRE_FORMAT_ERROR);
+    EXPECT_EQ(acquire_image(run_, entry_for("BAD.GIF")), ACQUIRE_FORMAT_ERROR);
     EXPECT_EQ(status_row().substr(0, 41), " File format error while reading BAD.GIF ");
-    EXPECT_EQ(acquire_image(entry_for("GONE.GIF")), ACQUIRE_FORMAT_ERROR);
+    EXPECT_EQ(acquire_image(run_, entry_for("GONE.GIF")), ACQUIRE_FORMAT_ERROR);
     // Another extension unloads the GIF module; nothing handles this one.
-    EXPECT_EQ(acquire_image(entry_for("NOTE.TXT")), ACQUIRE_NO_MODULE);
+    EXPECT_EQ(acquire_image(run_, entry_for("NOTE.TXT")), ACQUIRE_NO_MODULE);
     EXPECT_EQ(status_row().substr(0, 32), " Format resource error NOTE.TXT ");
     EXPECT_EQ(format_table[0].module, nullptr);
 }
@@ -354,32 +357,32 @@ TEST_F(AcquireTest, PicturesBeyond32767PixelsPrintAndLargerOnesAreTooLarge) {
     ASSERT_TRUE(run(tool + "png 25200 33300 '" + host_path("HUGE.PNG") + "'"));
     ASSERT_TRUE(run(tool + "gif 65535 1 '" + host_path("LINE.GIF") + "'"));
     ASSERT_TRUE(run(tool + "png 70000 2 '" + host_path("WIDE.PNG") + "'"));
-    config().fit_to_frame = 1;
+    run_.settings.fit_to_frame = 1;
     use_only_format("PNG", "PNG");
-    ASSERT_EQ(acquire_image(entry_for("HUGE.PNG")), RESULT_OK);
+    ASSERT_EQ(acquire_image(run_, entry_for("HUGE.PNG")), RESULT_OK);
     stored_ = true;
-    EXPECT_EQ(lines_delivered, 33300);
+    EXPECT_EQ(run_.image.lines_delivered, 33300);
     // The checkerboard's squares are 2,520 x 3,330 pixels, black in the top left one.
     for (uint16_t r : {0, 71, 72, 719}) {
         std::vector<uint8_t> row = stored(r);
         for (uint16_t j : {0, 54, 55, 544}) {
-            uint32_t x = scale_table[j], y = scale_table[576 + r];
+            uint32_t x = run_.image.scale_table[j], y = run_.image.scale_table[576 + r];
             bool white = (x / 2520 + y / 3330) % 2 == 1;
             EXPECT_EQ((row[j / 8] & (0x80 >> (j % 8))) != 0, white) << j << ", " << r;
         }
     }
     release_image();
     use_only_format("GIF", "GIF");
-    ASSERT_EQ(acquire_image(entry_for("LINE.GIF")), RESULT_OK);
+    ASSERT_EQ(acquire_image(run_, entry_for("LINE.GIF")), RESULT_OK);
     stored_ = true;
-    EXPECT_EQ(image_width, 65535);
+    EXPECT_EQ(run_.image.image_width, 65535);
     std::vector<uint8_t> line = stored(0);
     for (uint16_t j : {0, 143, 144, 575}) {
-        EXPECT_EQ(line[j], grey_map[scale_table[j] * 4 / 65535]) << j;
+        EXPECT_EQ(line[j], run_.image.grey_map[run_.image.scale_table[j] * 4 / 65535]) << j;
     }
     release_image();
     use_only_format("PNG", "PNG");
-    EXPECT_EQ(acquire_image(entry_for("WIDE.PNG")), ACQUIRE_FORMAT_ERROR);
+    EXPECT_EQ(acquire_image(run_, entry_for("WIDE.PNG")), ACQUIRE_FORMAT_ERROR);
     EXPECT_EQ(status_row().substr(0, 36), " Picture too large to read WIDE.PNG ");
 }
 
@@ -444,7 +447,7 @@ TEST_F(AcquireTest, PictureThatChangesBeforeTheReadIsAFormatError) {
         p.files = &changing;
         set_platform(p);
         uint32_t free_before = far_free_bytes();
-        int outcome = acquire_image(entry_for(c.name));
+        int outcome = acquire_image(run_, entry_for(c.name));
         set_platform(saved);
         EXPECT_EQ(outcome, ACQUIRE_FORMAT_ERROR) << c.name;
         EXPECT_EQ(status_row().find(std::string(" File format error while reading ") + c.name), 0u)
@@ -484,9 +487,9 @@ TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPicture) {
         run("convert rose: -resize 192x128! -sampling-factor 2x2 -quality 92 '" + upright + "'"));
     for (uint16_t fit : {1, 0}) {
         SCOPED_TRACE(fit ? "scaled" : "cropped");
-        config().fit_to_frame = fit;
+        run_.settings.fit_to_frame = fit;
         uint16_t printed_height = fit ? 384 : 128;
-        ASSERT_EQ(acquire_image(entry_for("UPRIGHT.JPG")), RESULT_OK);
+        ASSERT_EQ(acquire_image(run_, entry_for("UPRIGHT.JPG")), RESULT_OK);
         stored_ = true;
         auto expected = printed_lines(printed_height);
         release_image();
@@ -494,11 +497,11 @@ TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPicture) {
             SCOPED_TRACE(n);
             std::string name = "TURNED" + std::to_string(n) + ".JPG";
             ASSERT_TRUE(make_oriented_jpeg(upright, n, host_path(name.c_str())));
-            ASSERT_EQ(acquire_image(entry_for(name.c_str())), RESULT_OK);
+            ASSERT_EQ(acquire_image(run_, entry_for(name.c_str())), RESULT_OK);
             stored_ = true;
-            EXPECT_EQ(image_width, 192);
-            EXPECT_EQ(image_height, 128);
-            EXPECT_EQ(lines_delivered, 128);
+            EXPECT_EQ(run_.image.image_width, 192);
+            EXPECT_EQ(run_.image.image_height, 128);
+            EXPECT_EQ(run_.image.lines_delivered, 128);
             EXPECT_LE(largest_line_difference(printed_lines(printed_height), expected), 3);
             release_image();
         }
@@ -510,7 +513,7 @@ TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPicture) {
 // error, not a file error.
 TEST_F(AcquireTest, LargeProgressiveJpegsPrint) {
     register_format("JPG", "JPEG");
-    config().fit_to_frame = 1;
+    run_.settings.fit_to_frame = 1;
     ASSERT_TRUE(run("convert rose: -resize 1500x1000! '" + host_path("TILE.PPM") + "'"));
     struct Case {
         const char* name;
@@ -521,17 +524,17 @@ TEST_F(AcquireTest, LargeProgressiveJpegsPrint) {
         ASSERT_TRUE(run("pnmtile " + std::to_string(c.width) + " " + std::to_string(c.height) +
                         " '" + host_path("TILE.PPM") + "' | cjpeg -progressive -quality 75 > '" +
                         host_path(c.name) + "'"));
-        ASSERT_EQ(acquire_image(entry_for(c.name)), RESULT_OK);
+        ASSERT_EQ(acquire_image(run_, entry_for(c.name)), RESULT_OK);
         stored_ = true;
-        EXPECT_EQ(image_width, c.width);
-        EXPECT_EQ(image_height, c.height);
-        EXPECT_EQ(lines_delivered, c.height);
+        EXPECT_EQ(run_.image.image_width, c.width);
+        EXPECT_EQ(run_.image.image_height, c.height);
+        EXPECT_EQ(run_.image.lines_delivered, c.height);
         std::vector<uint8_t> top = stored(0);
         EXPECT_NE(std::count(top.begin(), top.end(), 0xFF), 576) << "the picture is there";
         release_image();
     }
     screen_.tp().system.available_memory_bytes = 32u << 20;
-    EXPECT_EQ(acquire_image(entry_for("P24MP.JPG")), RESULT_NO_MEMORY);
+    EXPECT_EQ(acquire_image(run_, entry_for("P24MP.JPG")), RESULT_NO_MEMORY);
     stored_ = true;
 }
 
@@ -563,15 +566,16 @@ TEST_F(AcquireTest, HeldPicturesKeepOnlyWhatTheFrameShows) {
         screen_.tp().system.available_memory_bytes = 2u << 20;  // the whole picture needs more
         EXPECT_EQ(decode_with(c.module, c.held).read_result, RESULT_NO_MEMORY);
         for (uint16_t fit : {1, 0}) {
-            config().fit_to_frame = fit;
+            run_.settings.fit_to_frame = fit;
             uint16_t height = fit ? 432 : 720;  // 1500 x 576 / 2000
-            ASSERT_EQ(acquire_image(entry_for(c.plain)), RESULT_OK);
+            ASSERT_EQ(acquire_image(run_, entry_for(c.plain)), RESULT_OK);
             stored_ = true;
             auto expected = printed_lines(height);
             release_image();
-            ASSERT_EQ(acquire_image(entry_for(c.held)), RESULT_OK) << (fit ? "scaled" : "cropped");
+            ASSERT_EQ(acquire_image(run_, entry_for(c.held)), RESULT_OK)
+                << (fit ? "scaled" : "cropped");
             stored_ = true;
-            EXPECT_EQ(lines_delivered, 1500);
+            EXPECT_EQ(run_.image.lines_delivered, 1500);
             EXPECT_EQ(printed_lines(height), expected) << (fit ? "scaled" : "cropped");
             release_image();
         }
@@ -612,16 +616,17 @@ bool write_interlaced_png(const std::string& path, uint32_t width, uint32_t heig
 
 TEST_F(AcquireTest, LargeInterlacedPngPrints) {
     use_only_format("PNG", "PNG");
-    config().fit_to_frame = 1;
+    run_.settings.fit_to_frame = 1;
     ASSERT_TRUE(write_interlaced_png(host_path("BIG.PNG"), 6000, 4000));
-    ASSERT_EQ(acquire_image(entry_for("BIG.PNG")), RESULT_OK);
+    ASSERT_EQ(acquire_image(run_, entry_for("BIG.PNG")), RESULT_OK);
     stored_ = true;
-    EXPECT_EQ(lines_delivered, 4000);
-    // Frame pixel (j, r) shows the grey of image pixel (scale_table[j], scale_table[576 + r]).
+    EXPECT_EQ(run_.image.lines_delivered, 4000);
+    // Frame pixel (j, r) shows the grey of image pixel (run_.image.scale_table[j],
+    // run_.image.scale_table[576 + r]).
     for (uint16_t r : {0, 100, 383}) {
         std::vector<uint8_t> row = stored(r);
         for (uint16_t j : {0, 300, 575}) {
-            uint32_t x = scale_table[j], y = scale_table[576 + r];
+            uint32_t x = run_.image.scale_table[j], y = run_.image.scale_table[576 + r];
             uint8_t rgb[3] = {static_cast<uint8_t>(x / 24), static_cast<uint8_t>(y / 16),
                               static_cast<uint8_t>(((x / 8) ^ (y / 8)) & 1 ? 255 : 0)};
             EXPECT_EQ(row[j], rgb[0] * 30 / 100 + rgb[1] * 59 / 100 + rgb[2] * 11 / 100)
@@ -636,9 +641,9 @@ TEST_F(AcquireTest, WidePpmFitsWithOneByteASample) {
     use_only_format("PPM", "PNM");
     ASSERT_TRUE(run("ppmmake rgb:c0/40/80 32000 4 > '" + host_path("WIDE.PPM") + "'"));
     far_alloc(far_free_bytes() - 250 * 1024);  // more than two lines of 96,000 bytes
-    ASSERT_EQ(acquire_image(entry_for("WIDE.PPM")), RESULT_OK);
+    ASSERT_EQ(acquire_image(run_, entry_for("WIDE.PPM")), RESULT_OK);
     stored_ = true;
-    EXPECT_EQ(lines_delivered, 4);
+    EXPECT_EQ(run_.image.lines_delivered, 4);
 }
 
 // The label counts the file's colours: two that are not black and white (delivered as index
@@ -661,10 +666,10 @@ TEST_F(AcquireTest, LabelsCountTheFilesOwnColours) {
     };
     for (const Case& c : {Case{"RB.BMP", 2, "2"}, Case{"G4.PNG", 8, "16"}}) {
         use_only_format(c.file + 3, c.file + 3);
-        ASSERT_EQ(acquire_image(entry_for(c.file)), RESULT_OK);
+        ASSERT_EQ(acquire_image(run_, entry_for(c.file)), RESULT_OK);
         stored_ = true;
-        EXPECT_EQ(image_bits, c.bits);
-        EXPECT_EQ(colours_text(image_colour_bits), c.colours) << c.file;
+        EXPECT_EQ(run_.image.image_bits, c.bits);
+        EXPECT_EQ(colours_text(run_.image.image_colour_bits), c.colours) << c.file;
         release_image();
     }
 }
@@ -683,7 +688,7 @@ class AcquireWithoutRoomTest : public AcquireTest {
 
 TEST_F(AcquireWithoutRoomTest, NoRoomForThePictureIsAMemoryError) {
     ASSERT_TRUE(run("convert rose: '" + host_path("ROSE.GIF") + "'"));
-    EXPECT_EQ(acquire_image(entry_for("ROSE.GIF")), ACQUIRE_NO_MEMORY);
+    EXPECT_EQ(acquire_image(run_, entry_for("ROSE.GIF")), ACQUIRE_NO_MEMORY);
     EXPECT_EQ(status_row().substr(0, 46), " Memory error or abort while reading ROSE.GIF ");
 }
 

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/status_row.h"
@@ -15,41 +14,52 @@ namespace pxr {
 
 namespace {
 
-void put_number_command(const char* format, unsigned value) {
+void put_number_command(PrinterPort& port, const char* format, unsigned value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
-    printer_put_string(text);
+    printer_put_string(port, text);
 }
 
-void move_to(unsigned x, unsigned y) {
+void move_to(PrinterPort& port, unsigned x, unsigned y) {
     char text[40];
     std::snprintf(text, sizeof text, "\x1b*p%ux%uY", x, y);
-    printer_put_string(text);
+    printer_put_string(port, text);
 }
 
-void rule(unsigned x, unsigned y, unsigned width, unsigned height) {
-    put_number_command("\x1b*p%uX", x);
-    put_number_command("\x1b*p%uY", y);
-    put_number_command("\x1b*c%uA", width);
-    put_number_command("\x1b*c%uB", height);
-    put_number_command("\x1b*c%uG", 100);
-    printer_put_string("\x1b*c2P");
+void rule(PrinterPort& port, unsigned x, unsigned y, unsigned width, unsigned height) {
+    put_number_command(port, "\x1b*p%uX", x);
+    put_number_command(port, "\x1b*p%uY", y);
+    put_number_command(port, "\x1b*c%uA", width);
+    put_number_command(port, "\x1b*c%uB", height);
+    put_number_command(port, "\x1b*c%uG", 100);
+    printer_put_string(port, "\x1b*c2P");
 }
 
 // A printer reset brings back the printer's own paper, so the page size is chosen again at
-// the start of every page: the first of a job (printer_job_bytes is 0) and every one after a
-// reset.
-bool page_size_chosen = false;
-
-void choose_page_size() {
-    if (printer_job_bytes == 0) {
-        page_size_chosen = false;
+// the start of every page: the first of a job (no byte sent yet) and every one after a reset.
+void choose_page_size(PrintRun& run) {
+    if (run.port.job_bytes == 0) {
+        run.laserjet.page_size_chosen = false;
     }
-    if (!page_size_chosen) {
-        printer_put_string(laserjet_page_size_command(page_paper));
-        page_size_chosen = true;
+    if (!run.laserjet.page_size_chosen) {
+        printer_put_string(run.port, laserjet_page_size_command(run.settings.paper));
+        run.laserjet.page_size_chosen = true;
     }
 }
+
+PageGrid laserjet_grid(uint16_t orientation, uint16_t paper, FrameSize frame) {
+    return page_grid(false, orientation, paper, frame);
+}
+
+void laserjet_begin_placed(PrintRun& run, const PicturePlace& place) {
+    laserjet_begin_picture(run, place.x, place.y);
+}
+
+void laserjet_abandon_picture(PrintRun& run, uint16_t, uint16_t) {
+    laserjet_end_raster(run);  // the raster graphics end where the rows stopped
+}
+
+void laserjet_end_document(PrintRun&) {}
 
 }  // namespace
 
@@ -57,10 +67,7 @@ const char* laserjet_page_size_command(uint16_t paper) {
     return paper == PAPER_A4 ? "\x1b&l26A" : "\x1b&l2A";
 }
 
-void download_fonts() {
-    if (config().printer_type == PRINTER_POSTSCRIPT) {
-        return;
-    }
+void laserjet_download_fonts(PrintRun& run) {
     ResEntryHeader entry;
     if (res_find(resource_handle, "LJFT", 1, &entry) == 0) {
         return;
@@ -69,27 +76,29 @@ void download_fonts() {
     if (font == nullptr) {
         return;
     }
-    printer_aborted = false;
+    PrinterPort& port = run.port;
+    port.aborted = false;
     show_status_text(message_text(49));
-    choose_page_size();
-    printer_put_string("\x1b*c0F");
-    printer_put_string("\x1b*c8D");
-    printer_put_bytes(font, entry.size);
-    printer_put_string("\x1b*c5F");
+    choose_page_size(run);
+    printer_put_string(port, "\x1b*c0F");
+    printer_put_string(port, "\x1b*c8D");
+    printer_put_bytes(port, font, entry.size);
+    printer_put_string(port, "\x1b*c5F");
     far_free(font);
 }
 
-void laserjet_begin_picture(uint16_t x, uint16_t y) {
-    choose_page_size();
-    printer_put_string("\x1b*t300R");
-    put_number_command("\x1b*p%uX", x);
-    put_number_command("\x1b*p%uY", y);
-    printer_put_string("\x1b*r1A");
+void laserjet_begin_picture(PrintRun& run, uint16_t x, uint16_t y) {
+    PrinterPort& port = run.port;
+    choose_page_size(run);
+    printer_put_string(port, "\x1b*t300R");
+    put_number_command(port, "\x1b*p%uX", x);
+    put_number_command(port, "\x1b*p%uY", y);
+    printer_put_string(port, "\x1b*r1A");
 }
 
 // The row's bits inverted (a set bit prints black), a piece at a time.
-void laserjet_send_row(const uint8_t* row, uint16_t row_bytes) {
-    put_number_command("\x1b*b%uW", row_bytes);
+void laserjet_send_row(PrintRun& run, const uint8_t* row, uint16_t row_bytes) {
+    put_number_command(run.port, "\x1b*b%uW", row_bytes);
     constexpr uint32_t PIECE = 512;
     uint8_t dots[PIECE];
     for (uint32_t at = 0; at < row_bytes; at += PIECE) {
@@ -97,61 +106,80 @@ void laserjet_send_row(const uint8_t* row, uint16_t row_bytes) {
         for (uint32_t i = 0; i < piece; ++i) {
             dots[i] = static_cast<uint8_t>(~row[at + i]);
         }
-        printer_put_bytes(dots, piece);
+        printer_put_bytes(run.port, dots, piece);
     }
 }
 
-void laserjet_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
+void laserjet_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
     unsigned width = x1 - x0 + 4u;
     unsigned height = y1 - y0 + 4u;
-    rule(x0 - 2u, y0 - 2u, width, 1);
-    rule(x0 - 2u, y1 + 1u, width, 1);
-    rule(x0 - 2u, y0 - 2u, 1, height);
-    rule(x1 + 1u, y0 - 2u, 1, height);
+    rule(run.port, x0 - 2u, y0 - 2u, width, 1);
+    rule(run.port, x0 - 2u, y1 + 1u, width, 1);
+    rule(run.port, x0 - 2u, y0 - 2u, 1, height);
+    rule(run.port, x1 + 1u, y0 - 2u, 1, height);
 }
 
-void laserjet_labels(uint16_t x, uint16_t y, const PictureLabels& labels) {
+void laserjet_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
+    PrinterPort& port = run.port;
+    uint16_t frame_height = run.page.frame_height;
     if (labels.detailed) {
         char line[200];
-        printer_put_string("\x1b&l0O\x1b(8X");
-        move_to(x, y + frame_height + 20u);
+        printer_put_string(port, "\x1b&l0O\x1b(8X");
+        move_to(port, x, y + frame_height + 20u);
         std::snprintf(line, sizeof line, "%s - %u by %u - %s %s", labels.file_name.c_str(),
                       labels.width, labels.height, labels.colours.c_str(),
                       labels.colours_word.c_str());
-        printer_put_string(line);
-        move_to(x, y + frame_height + 44u);
+        printer_put_string(port, line);
+        move_to(port, x, y + frame_height + 44u);
         std::snprintf(line, sizeof line, "%s: %s - %s", labels.vol_word.c_str(),
                       labels.volume.c_str(), labels.directory.c_str());
-        printer_put_string(line);
+        printer_put_string(port, line);
     } else {
-        printer_put_string("\x1b(sp10h12vsb3T");
-        move_to(x, y + frame_height + 38u);
-        printer_put_string(labels.file_name.c_str());
+        printer_put_string(port, "\x1b(sp10h12vsb3T");
+        move_to(port, x, y + frame_height + 38u);
+        printer_put_string(port, labels.file_name.c_str());
     }
 }
 
-void laserjet_end_raster() {
-    printer_put_string("\x1b*rB");
+void laserjet_end_raster(PrintRun& run) {
+    printer_put_string(run.port, "\x1b*rB");
 }
 
-void laserjet_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
-    laserjet_end_raster();
-    laserjet_draw_frame(x, y, x + frame_width, y + frame_height);
-    laserjet_labels(x, y, labels);
+void laserjet_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
+    laserjet_end_raster(run);
+    laserjet_draw_frame(run, x, y, x + run.page.frame_width, y + run.page.frame_height);
+    laserjet_labels(run, x, y, labels);
 }
 
-void laserjet_end_page(uint16_t page) {
-    if (config().page_numbers == 1) {
-        printer_put_string("\x1b&l0O\x1b(8X");
-        move_to(page_number_x, page_number_y);
-        put_number_command("P%u", page);
-        move_to(page_number_x + 2u, page_number_y);
-        put_number_command("P%u", page);
+void laserjet_end_page(PrintRun& run, uint16_t page) {
+    PrinterPort& port = run.port;
+    const PageState& p = run.page;
+    if (run.settings.page_numbers == 1) {
+        printer_put_string(port, "\x1b&l0O\x1b(8X");
+        move_to(port, p.page_number_x, p.page_number_y);
+        put_number_command(port, "P%u", page);
+        move_to(port, p.page_number_x + 2u, p.page_number_y);
+        put_number_command(port, "P%u", page);
     }
-    printer_put_string(
-        "\x1b"
-        "E");
-    page_size_chosen = false;
+    printer_put_string(port,
+                       "\x1b"
+                       "E");
+    run.laserjet.page_size_chosen = false;
 }
+
+const PrinterLanguage LASERJET_LANGUAGE = {
+    "LaserJet",
+    false,  // halftones_grey: every grey picture is dithered
+    0,
+    false,  // doubles_backslashes
+    laserjet_grid,
+    laserjet_download_fonts,
+    laserjet_begin_placed,
+    laserjet_send_row,
+    laserjet_abandon_picture,
+    laserjet_end_picture,
+    laserjet_end_page,
+    laserjet_end_document,
+};
 
 }  // namespace pxr

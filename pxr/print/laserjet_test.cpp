@@ -28,7 +28,7 @@ std::string rule(int x, int y, int w, int h) {
 
 TEST(LaserJetTest, PortraitFrameAtFiveFiveIsRuledFromThreeThreeTo582By726) {
     PrintBench bench;
-    laserjet_draw_frame(5, 5, 5 + 576, 5 + 720);
+    laserjet_draw_frame(bench.run, 5, 5, 5 + 576, 5 + 720);
     EXPECT_EQ(bench.printed(), rule(3, 3, 580, 1) + rule(3, 726, 580, 1) + rule(3, 3, 1, 724) +
                                    rule(582, 3, 1, 724));
     auto doc = read_pcl(bench.printed());
@@ -46,7 +46,7 @@ TEST(LaserJetTest, PortraitFrameAtFiveFiveIsRuledFromThreeThreeTo582By726) {
 TEST(LaserJetTest, RowsAreSentInvertedWithTheirByteCount) {
     PrintBench bench;
     uint8_t row[13] = {0xFF, 0x00, 0x0F, 0xA5, 0, 0, 0, 0, 0, 0, 0, 0, 0xAF};
-    laserjet_send_row(row, 13);
+    laserjet_send_row(bench.run, row, 13);
     std::string expected = esc("~*b13W");
     for (uint8_t b : row) {
         expected.push_back(static_cast<char>(~b & 0xFF));
@@ -67,8 +67,8 @@ TEST(LaserJetTest, PageEndStrikesThePageNumberTwiceWhenAskedThenResets) {
     };
     for (const auto& c : cases) {
         PrintBench bench;
-        config().page_numbers = c.page_numbers;
-        laserjet_end_page(c.page);
+        bench.run.settings.page_numbers = c.page_numbers;
+        laserjet_end_page(bench.run, c.page);
         EXPECT_EQ(bench.printed(), c.expected) << c.page_numbers;
     }
 }
@@ -78,7 +78,7 @@ TEST(LaserJetTest, FontDownloadSendsTheResourceBetweenNumberAndPermanentCommands
     if (!bench.resources_ready()) {
         GTEST_SKIP() << "resource file access not available";
     }
-    download_fonts();
+    bench.run.language->download_fonts(bench.run);
     EXPECT_EQ(bench.printed(),
               esc("~&l2A~*c0F~*c8D") + std::string("font\0bytes", 10) + esc("~*c5F"));
 }
@@ -91,23 +91,24 @@ TEST(LaserJetTest, EveryPageBeginsByChoosingItsPaper) {
     for (const auto& [paper, command] : papers) {
         PrintBench bench({{"LJFT", 1, "font"}});
         bench.tp.paper.size = paper;
-        set_frame_size();
-        download_fonts();
-        laserjet_begin_picture(5, 5);
-        laserjet_end_raster();
-        laserjet_begin_picture(599, 5);
-        laserjet_end_raster();
-        laserjet_end_page(1);
-        laserjet_begin_picture(5, 5);
-        laserjet_end_raster();
-        laserjet_end_page(2);
+        bench.begin_run();
+        bench.run.language->download_fonts(bench.run);
+        laserjet_begin_picture(bench.run, 5, 5);
+        laserjet_end_raster(bench.run);
+        laserjet_begin_picture(bench.run, 599, 5);
+        laserjet_end_raster(bench.run);
+        laserjet_end_page(bench.run, 1);
+        laserjet_begin_picture(bench.run, 5, 5);
+        laserjet_end_raster(bench.run);
+        laserjet_end_page(bench.run, 2);
         const std::string picture = esc("~*t300R~*p5X~*p5Y~*r1A~*rB");
         EXPECT_EQ(bench.printed(), command + esc("~*c0F~*c8D") + "font" + esc("~*c5F") + picture +
                                        esc("~*t300R~*p599X~*p5Y~*r1A~*rB") + esc("~E") + command +
                                        picture + esc("~E"));
-        printer_end_job();
+        printer_end_job(bench.run.port);
         size_t before = bench.printed().size();
-        laserjet_begin_picture(5, 5);  // a new job without a font: its first picture chooses
+        laserjet_begin_picture(bench.run, 5,
+                               5);  // a new job without a font: its first picture chooses
         EXPECT_EQ(bench.printed().substr(before), command + esc("~*t300R~*p5X~*p5Y~*r1A"));
     }
 }
@@ -115,13 +116,14 @@ TEST(LaserJetTest, EveryPageBeginsByChoosingItsPaper) {
 TEST(LaserJetTest, FontDownloadSendsNothingWithoutTheFontOrForPostScript) {
     {
         PrintBench bench({{"LJFT", 2, "other"}});
-        download_fonts();
+        bench.run.language->download_fonts(bench.run);
         EXPECT_EQ(bench.printed(), "");
     }
     {
         PrintBench bench({{"LJFT", 1, "font"}});
         config().printer_type = PRINTER_POSTSCRIPT;
-        download_fonts();
+        bench.begin_run();
+        bench.run.language->download_fonts(bench.run);
         EXPECT_EQ(bench.printed(), "");
     }
 }
@@ -130,14 +132,14 @@ TEST(LaserJetTest, LabelLinesInBothForms) {
     PictureLabels labels{true, "CAT.GIF", 320, 200, "256", "colours", "Vol", "PHOTOS", "C:\\PICS"};
     {
         PrintBench bench;
-        laserjet_labels(5, 5, labels);
+        laserjet_labels(bench.run, 5, 5, labels);
         EXPECT_EQ(bench.printed(), esc("~&l0O~(8X~*p5x745YCAT.GIF - 320 by 200 - 256 colours"
                                        "~*p5x769YVol: PHOTOS - C:\\PICS"));
     }
     {
         PrintBench bench;
         labels.detailed = false;
-        laserjet_labels(599, 777, labels);
+        laserjet_labels(bench.run, 599, 777, labels);
         EXPECT_EQ(bench.printed(), esc("~(sp10h12vsb3T~*p599x1535YCAT.GIF"));
     }
 }

@@ -47,14 +47,13 @@ TEST(LayoutTest, FourGrids) {
         PrintBench bench;
         config().printer_type = c.printer;
         config().orientation = c.orientation;
-        set_frame_size();
-        EXPECT_EQ(frame_width, c.orientation == ORIENT_PORTRAIT ? 576 : 640);
-        EXPECT_EQ(frame_height, c.orientation == ORIENT_PORTRAIT ? 720 : 480);
-        layout_frames();
-        ASSERT_EQ(frames_per_page, c.xs.size() * c.ys.size()) << c.printer << c.orientation;
-        for (size_t k = 0; k < frames_per_page; ++k) {
-            EXPECT_EQ(frame_positions[k][0], c.xs[k % c.xs.size()]) << k;
-            EXPECT_EQ(frame_positions[k][1], c.ys[k / c.xs.size()]) << k;
+        const PageState& page = bench.begin_run().page;
+        EXPECT_EQ(page.frame_width, c.orientation == ORIENT_PORTRAIT ? 576 : 640);
+        EXPECT_EQ(page.frame_height, c.orientation == ORIENT_PORTRAIT ? 720 : 480);
+        ASSERT_EQ(page.frames_per_page, c.xs.size() * c.ys.size()) << c.printer << c.orientation;
+        for (size_t k = 0; k < page.frames_per_page; ++k) {
+            EXPECT_EQ(page.frame_positions[k][0], c.xs[k % c.xs.size()]) << k;
+            EXPECT_EQ(page.frame_positions[k][1], c.ys[k / c.xs.size()]) << k;
         }
     }
 }
@@ -74,12 +73,11 @@ TEST(LayoutTest, OnA4PortraitFramesAreNarrowerAndTheGridsKeepTheirFrameCounts) {
         bench.tp.paper.size = PAPER_A4;
         config().printer_type = c.printer;
         config().orientation = c.orientation;
-        set_frame_size();
-        layout_frames();
-        EXPECT_EQ(page_paper, PAPER_A4);
-        EXPECT_EQ(frame_width, c.width);
-        EXPECT_EQ(frame_height, c.height);
-        EXPECT_EQ(frames_per_page, c.frames);
+        const PrintRun& run = bench.begin_run();
+        EXPECT_EQ(run.settings.paper, PAPER_A4);
+        EXPECT_EQ(run.page.frame_width, c.width);
+        EXPECT_EQ(run.page.frame_height, c.height);
+        EXPECT_EQ(run.page.frames_per_page, c.frames);
     }
 }
 
@@ -118,15 +116,13 @@ TEST(LabelTextTest, DriveWithoutLabelPrintsNone) {
 class PageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        set_frame_size();
-        layout_frames();
-        page_number = images_printed = frame_index = page_has_content = 0;
         if (!bench_->allocate_store(72, 720)) {
             GTEST_SKIP() << "line store not available";
         }
     }
 
-    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
+    PrintRun& run() { return bench_->run; }
+    PageState& page_state() { return bench_->run.page; }
 
     // A width x height picture whose pixel (x, y) is black when (x + y + seed) % 5 == 0.
     ImageInfo one_bit_picture(uint16_t width, uint16_t height, int seed) {
@@ -143,17 +139,18 @@ class PageTest : public ::testing::Test {
         info.width = width;
         info.height = height;
         info.bits_per_pixel = 1;
-        image_width = width;
-        image_height = height;
-        image_bits = image_colour_bits = 1;
+        ImageState& image = run().image;
+        image.image_width = width;
+        image.image_height = height;
+        image.image_bits = image.image_colour_bits = 1;
         return info;
     }
 
     uint16_t print(uint16_t width, uint16_t height, int seed = 0) {
         ImageInfo info = one_bit_picture(width, height, seed);
-        uint16_t r = output_picture(info, "PIC.PBM", 20);
+        uint16_t r = output_picture(run(), info, "PIC.PBM", 20);
         if (r == RESULT_OK) {
-            ++images_printed;  // as the print job counts them
+            ++page_state().images_printed;  // as the print job counts them
         }
         return r;
     }
@@ -163,7 +160,7 @@ class PageTest : public ::testing::Test {
 
 TEST_F(PageTest, HundredDotPictureIsSentByteForByte) {
     ImageInfo info = one_bit_picture(100, 2, 0);
-    ASSERT_EQ(output_picture(info, "NARROW.PBM", 1), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "NARROW.PBM", 1), RESULT_OK);
     std::string expected = esc("~&l2A~*t300R~*p5X~*p5Y~*r1A");  // the job chooses Letter first
     for (uint16_t y = 0; y < 2; ++y) {
         expected += esc("~*b13W");
@@ -179,12 +176,12 @@ TEST_F(PageTest, HundredDotPictureIsSentByteForByte) {
                 rule(582, 3, 1, 724) + esc("~(sp10h12vsb3T~*p5x763YNARROW.PBM");
     EXPECT_EQ(bench_->printed(), expected);
     EXPECT_EQ(bench_->get_line(0, 13)[12] & 0x0F, 0x0F);  // padding of the store is white
-    EXPECT_EQ(frame_index, 1);
-    EXPECT_EQ(page_has_content, 1);
+    EXPECT_EQ(page_state().frame_index, 1);
+    EXPECT_EQ(page_state().page_has_content, 1);
 }
 
 TEST_F(PageTest, SixteenthPictureEndsThePageWithItsCountdown) {
-    config().eject_delay = 3;
+    run().settings.eject_delay = 3;
     for (int i = 0; i < 15; ++i) {
         ASSERT_EQ(print(576, 720, i), RESULT_OK);
     }
@@ -200,9 +197,9 @@ TEST_F(PageTest, SixteenthPictureEndsThePageWithItsCountdown) {
     EXPECT_EQ(slept_at_flush, std::vector<uint32_t>{0});
     EXPECT_EQ(bench_->tp.display.text(1, 22, 27), "Waiting for page eject - 1 ");
     EXPECT_EQ(bench_->tp.display.text(1, 23, 43), "Printing PIC.PBM \xC4 image 16 of 20 on page 1");
-    EXPECT_EQ(page_number, 1);
-    EXPECT_EQ(frame_index, 0);
-    EXPECT_EQ(page_has_content, 0);
+    EXPECT_EQ(page_state().page_number, 1);
+    EXPECT_EQ(page_state().frame_index, 0);
+    EXPECT_EQ(page_state().page_has_content, 0);
 
     // Rebuilt, the page holds every picture inside its rules at its place in the grid.
     auto doc = read_pcl(bench_->printed());
@@ -211,7 +208,7 @@ TEST_F(PageTest, SixteenthPictureEndsThePageWithItsCountdown) {
     EXPECT_FALSE(doc.unfinished_has_content);
     const auto& page = doc.pages[0];
     for (int k = 0; k < 16; ++k) {
-        int fx = frame_positions[k][0], fy = frame_positions[k][1];
+        int fx = page_state().frame_positions[k][0], fy = page_state().frame_positions[k][1];
         int w = k == 15 ? 300 : 576, h = k == 15 ? 200 : 720;
         for (int y = 0; y < 720; y += 7) {
             for (int x = 0; x < 576; x += 3) {
@@ -233,28 +230,28 @@ TEST_F(PageTest, SixteenthPictureEndsThePageWithItsCountdown) {
 }
 
 TEST_F(PageTest, NoCountdownWithEjectDelayZero) {
-    config().eject_delay = 0;
+    run().settings.eject_delay = 0;
     for (int i = 0; i < 16; ++i) {
         ASSERT_EQ(print(16, 16, i), RESULT_OK);
     }
-    EXPECT_EQ(page_number, 1);
+    EXPECT_EQ(page_state().page_number, 1);
     EXPECT_EQ(bench_->tp.system.slept_ms, 0u);
 }
 
 TEST_F(PageTest, PartlyFilledPageEndsWithoutCountdownAndEmptyPagesSendNothing) {
-    config().eject_delay = 5;
-    config().page_numbers = 1;
+    run().settings.eject_delay = 5;
+    run().settings.page_numbers = 1;
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(print(16, 16, i), RESULT_OK);
     }
-    end_page(0);
-    EXPECT_EQ(page_number, 1);
+    end_page(run(), 0);
+    EXPECT_EQ(page_state().page_number, 1);
     EXPECT_EQ(bench_->tp.system.slept_ms, 0u);
     std::string tail = esc("~&l0O~(8X~*p2325x3085YP1~*p2327x3085YP1~E");
     EXPECT_EQ(bench_->printed().substr(bench_->printed().size() - tail.size()), tail);
     size_t before = bench_->printed().size();
-    end_page(0);
-    EXPECT_EQ(page_number, 2);
+    end_page(run(), 0);
+    EXPECT_EQ(page_state().page_number, 2);
     EXPECT_EQ(bench_->printed().size(), before);
 }
 
@@ -270,20 +267,21 @@ TEST_F(PageTest, FailedPictureTakesNoFrame) {
     grey.height = 8;
     grey.bits_per_pixel = 8;
     size_t before = bench_->printed().size();
-    EXPECT_EQ(output_picture(grey, "GREY.GIF", 3), RESULT_NO_MEMORY);
+    EXPECT_EQ(output_picture(run(), grey, "GREY.GIF", 3), RESULT_NO_MEMORY);
     EXPECT_EQ(bench_->printed().size(), before);
-    EXPECT_EQ(frame_index, 1);
-    EXPECT_EQ(page_has_content, 1);
+    EXPECT_EQ(page_state().frame_index, 1);
+    EXPECT_EQ(page_state().page_has_content, 1);
     ASSERT_EQ(print(8, 8, 0), RESULT_OK);
-    EXPECT_EQ(frame_index, 2);
+    EXPECT_EQ(page_state().frame_index, 2);
 }
 
 TEST_F(PageTest, EscDuringTheRowsAbandonsThePictureAndEndsItsRasterGraphics) {
     bench_->tp.keyboard.push_text("xy");  // two rows go out, Esc stops the third
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
-    EXPECT_EQ(frame_index, 0);
-    EXPECT_EQ(page_has_content, 1);  // its rows are on the page: the page must be ended
+    EXPECT_EQ(page_state().frame_index, 0);
+    EXPECT_EQ(page_state().page_has_content,
+              1);  // its rows are on the page: the page must be ended
     std::string out = bench_->printed();
     EXPECT_EQ(count_of(out, esc("~*b72W")), 2u);
     EXPECT_EQ(out.substr(out.size() - 4), esc("~*rB"));  // no frame, no labels
@@ -304,33 +302,33 @@ TEST_F(PageTest, EscAtABusyPrinterAbandonsThePicture) {
     bench_->tp.keyboard.push_key(0x1B);
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
-    EXPECT_TRUE(printer_aborted);
+    EXPECT_TRUE(run().port.aborted);
     EXPECT_EQ(bench_->printed(), "");
     EXPECT_EQ(bench_->tp.keyboard.keys_left(), 0u);
-    EXPECT_EQ(frame_index, 0);
+    EXPECT_EQ(page_state().frame_index, 0);
 
     bench_->tp.printer.set_busy(false);
     EXPECT_EQ(print(8, 8), RESULT_OK);  // the next picture clears the abandoned wait
-    EXPECT_EQ(frame_index, 1);
+    EXPECT_EQ(page_state().frame_index, 1);
 }
 
 TEST_F(PageTest, OneEscAtAPrinterThatStaysBusyGivesUpAtOnce) {
     bench_->tp.printer.set_busy(true);
     bench_->tp.keyboard.push_key(0x1B);
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
-    EXPECT_TRUE(printer_given_up);
+    EXPECT_TRUE(run().port.given_up);
     EXPECT_LE(bench_->tp.system.slept_ms, 100u);
     EXPECT_EQ(bench_->printed(), "");
 }
 
 TEST_F(PageTest, APortThatFailsEndsThePictureAtOnceAndThePageWithoutCountdown) {
-    config().eject_delay = 3;
+    run().settings.eject_delay = 3;
     bench_->tp.printer.fail_after(500, {PRINTER_FAULT_WRITE, "/dev/lp0", "Input/output error"});
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
     EXPECT_EQ(bench_->printed().size(), 500u);
-    EXPECT_TRUE(printer_failed);
-    EXPECT_EQ(frame_index, 0);
-    end_page(1);
+    EXPECT_TRUE(run().port.failed);
+    EXPECT_EQ(page_state().frame_index, 0);
+    end_page(run(), 1);
     EXPECT_EQ(bench_->tp.system.slept_ms, 0u);
     EXPECT_EQ(bench_->printed().size(), 500u);
 }
@@ -341,7 +339,7 @@ TEST_F(PageTest, AStopAtABusyPrinterWaitsAsOneEscDoes) {
     bench_->tp.printer.set_busy(true);
     bench_->tp.system.stop_status = 128 + 15;
     EXPECT_EQ(print(576, 720), RESULT_ABORTED);
-    EXPECT_TRUE(printer_given_up);
+    EXPECT_TRUE(run().port.given_up);
     EXPECT_LE(bench_->tp.system.slept_ms, 100u);
     bench_->tp.system.stop_status = -1;
 }
@@ -350,12 +348,12 @@ TEST_F(PageTest, DetailedLabelsNameSizeColoursVolumeAndDirectory) {
     if (!bench_->resources_ready()) {
         GTEST_SKIP() << "file layer not available";
     }
-    config().detailed_names = 1;
+    run().settings.detailed_names = 1;
     ImageInfo info = one_bit_picture(40, 30, 0);
-    image_width = 1000;
-    image_height = 700;
-    image_bits = image_colour_bits = 24;
-    ASSERT_EQ(output_picture(info, "BIG.JPG", 1), RESULT_OK);
+    run().image.image_width = 1000;
+    run().image.image_height = 700;
+    run().image.image_bits = run().image.image_colour_bits = 24;
+    ASSERT_EQ(output_picture(run(), info, "BIG.JPG", 1), RESULT_OK);
     std::string labels = esc("~&l0O~(8X~*p5x745YBIG.JPG - 1000 by 700 - Infinite colours") +
                          esc("~*p5x769YVol: NONE - C:\\");
     std::string out = bench_->printed();

@@ -97,18 +97,17 @@ class A4PageTest : public ::testing::TestWithParam<uint16_t> {
         bench_.tp.write_host_file(std::string(LONG_FOLDER_HOST) + "/A.GIF", "");
         ASSERT_TRUE(bench_.tp.files->change_directory(LONG_FOLDER).ok);
     }
-    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
+    PrintRun& run() { return bench_.run; }
+    PageState& page_state() { return bench_.run.page; }
 
     void start(uint16_t printer) {
         config().printer_type = printer;
-        set_frame_size();
-        layout_frames();
-        page_number = images_printed = frame_index = page_has_content = 0;
-        ASSERT_TRUE(
-            bench_.allocate_store(static_cast<uint16_t>((frame_width + 7) / 8), frame_height));
-        std::vector<uint8_t> line((frame_width + 7) / 8, 0xFF);
-        for (uint16_t y = 0; y < frame_height; ++y) {
-            for (uint16_t x = 0; x < frame_width; ++x) {
+        bench_.begin_run();
+        ASSERT_TRUE(bench_.allocate_store(static_cast<uint16_t>((page_state().frame_width + 7) / 8),
+                                          page_state().frame_height));
+        std::vector<uint8_t> line((page_state().frame_width + 7) / 8, 0xFF);
+        for (uint16_t y = 0; y < page_state().frame_height; ++y) {
+            for (uint16_t x = 0; x < page_state().frame_width; ++x) {
                 bool dot = (x + 3 * y) % 11 == 0;
                 line[x / 8] = static_cast<uint8_t>(dot ? line[x / 8] & ~(0x80 >> (x % 8))
                                                        : line[x / 8] | (0x80 >> (x % 8)));
@@ -119,21 +118,21 @@ class A4PageTest : public ::testing::TestWithParam<uint16_t> {
 
     // Prints the whole page, which then ends by itself.
     void print_page() {
-        download_fonts();
-        for (int k = 0; k < frames_per_page; ++k) {
+        run().language->download_fonts(run());
+        for (int k = 0; k < page_state().frames_per_page; ++k) {
             ImageInfo info{};
-            info.width = frame_width;
-            info.height = frame_height;
+            info.width = page_state().frame_width;
+            info.height = page_state().frame_height;
             info.bits_per_pixel = 1;
-            image_width = 1000;
-            image_height = 700;
-            image_bits = image_colour_bits = 24;
+            run().image.image_width = 1000;
+            run().image.image_height = 700;
+            run().image.image_bits = run().image.image_colour_bits = 24;
             char name[16];
             std::snprintf(name, sizeof name, "PHOTO%02d.JPG", k);
-            ASSERT_EQ(output_picture(info, name, frames_per_page), RESULT_OK);
+            ASSERT_EQ(output_picture(run(), info, name, page_state().frames_per_page), RESULT_OK);
         }
-        ASSERT_EQ(page_number, 1);
-        end_job_output();
+        ASSERT_EQ(page_state().page_number, 1);
+        end_job_output(run());
     }
 
     uint16_t expected_frames() const { return GetParam() == ORIENT_PORTRAIT ? 16 : 15; }
@@ -143,7 +142,7 @@ class A4PageTest : public ::testing::TestWithParam<uint16_t> {
 
 TEST_P(A4PageTest, LaserJetPageFitsTheSheet) {
     start(PRINTER_LASERJET);
-    ASSERT_EQ(frames_per_page, expected_frames());
+    ASSERT_EQ(page_state().frames_per_page, expected_frames());
     print_page();
     // The printer's own paper is Letter: the job has to choose A4 for its page.
     auto doc = read_pcl(bench_.printed(), PCL_LETTER);
@@ -151,10 +150,10 @@ TEST_P(A4PageTest, LaserJetPageFitsTheSheet) {
     ASSERT_EQ(doc.pages.size(), 1u);
     const auto& page = doc.pages[0];
     ASSERT_STREQ(page.paper.name, PCL_A4.name);
-    const int fw = frame_width, fh = frame_height;
-    for (int k = 0; k < frames_per_page; ++k) {
+    const int fw = page_state().frame_width, fh = page_state().frame_height;
+    for (int k = 0; k < page_state().frames_per_page; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
-        int x = frame_positions[k][0], y = frame_positions[k][1];
+        int x = page_state().frame_positions[k][0], y = page_state().frame_positions[k][1];
         for (int d = -2; d <= fw + 1; ++d) {
             ASSERT_TRUE(page.black(x + d, y - 2) && page.black(x + d, y + fh + 1)) << d;
         }
@@ -177,10 +176,10 @@ TEST_P(A4PageTest, LaserJetPageFitsTheSheet) {
     EXPECT_EQ(texts[0], "PHOTO00.JPG - 1000 by 700 - Infinite colours");
     EXPECT_EQ(texts[1], "Vol: NONE - C:\\PICTURES\\HOLIDAYS\\SUMMER90...");
     EXPECT_EQ(texts.back(), "P1");
-    InkBox number =
-        ink_in(page, page_number_x - 2, page_number_y - 20, page_number_x + 40, page_number_y + 6);
+    InkBox number = ink_in(page, page_state().page_number_x - 2, page_state().page_number_y - 20,
+                           page_state().page_number_x + 40, page_state().page_number_y + 6);
     ASSERT_FALSE(number.empty());
-    EXPECT_EQ(number.bottom, page_number_y - 1);  // digits stand on the baseline
+    EXPECT_EQ(number.bottom, page_state().page_number_y - 1);  // digits stand on the baseline
 
     InkBox all = ink_in(page, 0, 0, page.paper.width, page.paper.height);
     const auto& p = page.paper;
@@ -210,7 +209,7 @@ TEST_P(A4PageTest, PostScriptPageFitsTheSheet) {
         GTEST_SKIP() << "Ghostscript not installed";
     }
     start(PRINTER_POSTSCRIPT);
-    ASSERT_EQ(frames_per_page, expected_frames());
+    ASSERT_EQ(page_state().frames_per_page, expected_frames());
     print_page();
     std::string name = GetParam() == ORIENT_PORTRAIT ? "a4_portrait" : "a4_landscape";
     std::string said;
@@ -221,11 +220,11 @@ TEST_P(A4PageTest, PostScriptPageFitsTheSheet) {
     const Pgm& page = pages[0];
     auto column = [](double x) { return static_cast<int>(x * DOTS_PER_POINT); };
     auto row = [&](double y) { return page.height - static_cast<int>(y * DOTS_PER_POINT); };
-    const int fw = static_cast<int>(frame_width / DOTS_PER_POINT);
-    const int fh = static_cast<int>(frame_height / DOTS_PER_POINT);
-    for (int k = 0; k < frames_per_page; ++k) {
+    const int fw = static_cast<int>(page_state().frame_width / DOTS_PER_POINT);
+    const int fh = static_cast<int>(page_state().frame_height / DOTS_PER_POINT);
+    for (int k = 0; k < page_state().frames_per_page; ++k) {
         SCOPED_TRACE("frame " + std::to_string(k));
-        int x = frame_positions[k][0], y = frame_positions[k][1];
+        int x = page_state().frame_positions[k][0], y = page_state().frame_positions[k][1];
         int left = column(x), right = column(x + fw + 0.96), top = row(y + fh), bottom = row(y);
         EXPECT_GT(rule_share(page, left + 2, top, right - 2, top), 0.97);
         EXPECT_GT(rule_share(page, left + 2, bottom, right - 2, bottom), 0.97);
@@ -235,8 +234,9 @@ TEST_P(A4PageTest, PostScriptPageFitsTheSheet) {
         InkBox second = ink_in(page, left, row(y - 7.2), right + 40, row(y - 14));
         EXPECT_FALSE(first.empty() || second.empty());
     }
-    InkBox number = ink_in(page, column(page_number_x - 1), row(page_number_y + 8),
-                           column(page_number_x + 12), row(page_number_y - 2));
+    InkBox number =
+        ink_in(page, column(page_state().page_number_x - 1), row(page_state().page_number_y + 8),
+               column(page_state().page_number_x + 12), row(page_state().page_number_y - 2));
     EXPECT_FALSE(number.empty());
 
     InkBox all = ink_in(page, 0, 0, page.width, page.height);

@@ -7,34 +7,21 @@
 
 #include "platform/platform.h"
 #include "pxr/print/printer_port.h"
-#include "pxr/services/config.h"
+#include "pxr/print/remap_dither.h"
 
 namespace pxr {
 
 namespace {
 
-// The document of the current job: whether its header went out, whether the page being
-// filled has its page comment, and how many pages it holds.
-struct Document {
-    bool open = false;
-    bool page_open = false;
-    uint16_t pages = 0;
-};
-Document document;
-
-// Picture state: the remap table for 8-bit samples and the bytes on the current text line.
-const uint8_t* sample_remap = nullptr;
-int bytes_on_line = 0;
-
-void put_formatted(const char* format, unsigned a, unsigned b, unsigned c) {
+void put_formatted(PrinterPort& port, const char* format, unsigned a, unsigned b, unsigned c) {
     char text[200];
     std::snprintf(text, sizeof text, format, a, b, c);
-    printer_put_string(text);
+    printer_put_string(port, text);
 }
 
-void put_point(const char* verb, double x, double y) {
+void put_point(PrinterPort& port, const char* verb, double x, double y) {
     std::string text = postscript_number(x) + " " + postscript_number(y) + " " + verb + "\r\n";
-    printer_put_string(text.c_str());
+    printer_put_string(port, text.c_str());
 }
 
 // Samples as hexadecimal text, HEX_PAIRS_PER_LINE to a text line (the count runs on across
@@ -58,7 +45,8 @@ constexpr HexDigits make_hex_digits() {
 
 constexpr HexDigits HEX_DIGITS = make_hex_digits();
 
-void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* remap, uint8_t fill) {
+void put_hex_samples(PrintRun& run, const uint8_t* samples, uint32_t count, const uint8_t* remap,
+                     uint8_t fill) {
     uint8_t values[HEX_PIECE];
     uint8_t text[HEX_PIECE * 2 + (HEX_PIECE / HEX_PAIRS_PER_LINE + 1) * 2];
     while (count > 0) {
@@ -73,7 +61,7 @@ void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* rema
             std::memcpy(values, samples, piece);
         }
         uint32_t length = 0;
-        int on_line = bytes_on_line;
+        int on_line = run.postscript.bytes_on_line;
         for (uint32_t i = 0; i < piece; ++i) {
             text[length] = HEX_DIGITS.pair[values[i]][0];
             text[length + 1] = HEX_DIGITS.pair[values[i]][1];
@@ -85,8 +73,8 @@ void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* rema
                 on_line = 0;
             }
         }
-        bytes_on_line = on_line;
-        printer_put_bytes(text, length);
+        run.postscript.bytes_on_line = on_line;
+        printer_put_bytes(run.port, text, length);
         count -= piece;
         if (samples != nullptr) {
             samples += piece;
@@ -94,29 +82,42 @@ void put_hex_samples(const uint8_t* samples, uint32_t count, const uint8_t* rema
     }
 }
 
-void put_show(unsigned x, unsigned y, const std::string& text) {
+void put_show(PrinterPort& port, unsigned x, unsigned y, const std::string& text) {
     char place[40];
     std::snprintf(place, sizeof place, "%u %u moveto (", x, y);
-    printer_put_string(place);
-    printer_put_string(text.c_str());
-    printer_put_string(") show\n");
+    printer_put_string(port, place);
+    printer_put_string(port, text.c_str());
+    printer_put_string(port, ") show\n");
 }
 
-// A job begins with its header, and a page with its comment; printer_job_bytes tells that a
+// A job begins with its header, and a page with its comment; no byte sent yet tells that a
 // new job has begun.
-void begin_document_and_page() {
-    if (printer_job_bytes == 0) {
-        document = Document{};
-        printer_put_string(postscript_job_header(page_paper).c_str());
+void begin_document_and_page(PrintRun& run) {
+    PostScriptDocument& document = run.postscript;
+    if (run.port.job_bytes == 0) {
+        document = PostScriptDocument{};
+        printer_put_string(run.port, postscript_job_header(run.settings.paper).c_str());
         document.open = true;
     }
     if (!document.page_open) {
         ++document.pages;
         printer_put_string(
-            postscript_page_comment(static_cast<uint16_t>(page_number + 1), document.pages)
+            run.port,
+            postscript_page_comment(static_cast<uint16_t>(run.page.page_number + 1), document.pages)
                 .c_str());
         document.page_open = true;
     }
+}
+
+PageGrid postscript_grid(uint16_t orientation, uint16_t paper, FrameSize frame) {
+    return page_grid(true, orientation, paper, frame);
+}
+
+void postscript_download_fonts(PrintRun&) {}  // the printer's own fonts serve
+
+void postscript_begin_placed(PrintRun& run, const PicturePlace& place) {
+    postscript_begin_picture(run, place.x, place.y, place.e, place.n, place.bits_per_sample,
+                             place.remap);
 }
 
 }  // namespace
@@ -135,14 +136,16 @@ std::string postscript_page_comment(uint16_t label, uint16_t ordinal) {
     return "%%Page: " + std::to_string(label) + " " + std::to_string(ordinal) + "\r\n";
 }
 
-void postscript_end_document() {
-    if (!document.open || printer_job_bytes == 0) {
-        document = Document{};
+void postscript_end_document(PrintRun& run) {
+    PostScriptDocument& document = run.postscript;
+    if (!document.open || run.port.job_bytes == 0) {
+        document = PostScriptDocument{};
         return;
     }
     printer_put_string(
+        run.port,
         ("%%Trailer\r\n%%Pages: " + std::to_string(document.pages) + "\r\n%%EOF\r\n").c_str());
-    document = Document{};
+    document = PostScriptDocument{};
 }
 
 std::string postscript_number(double value) {
@@ -162,84 +165,106 @@ std::string postscript_escape(const std::string& text, bool backslashes_doubled)
     return out;
 }
 
-void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
+void postscript_begin_picture(PrintRun& run, uint16_t x, uint16_t y, uint16_t e, uint16_t n,
                               uint16_t bits_per_sample, const uint8_t* remap) {
-    begin_document_and_page();
+    PrinterPort& port = run.port;
+    begin_document_and_page(run);
     unsigned row_bytes = bits_per_sample == 1 ? (e + 7u) / 8u : e;
-    put_formatted("\r\ngsave\r\n/picstr %u string def\r\n", row_bytes, 0, 0);
-    put_formatted("/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
-    put_formatted("[%u 0 0 %u neg 0 %u]\r\n", e, n, n);
-    printer_put_string("{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n");
+    put_formatted(port, "\r\ngsave\r\n/picstr %u string def\r\n", row_bytes, 0, 0);
+    put_formatted(port, "/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
+    put_formatted(port, "[%u 0 0 %u neg 0 %u]\r\n", e, n, n);
+    printer_put_string(port, "{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n");
+    uint16_t frame_height = run.page.frame_height;
     double v = n < frame_height ? (frame_height - n) / DOTS_PER_POINT : 0.0;
     std::string place = std::to_string(x) + " " + postscript_number(y + v) + " translate " +
                         postscript_number(e / DOTS_PER_POINT) + " " +
                         postscript_number(n / DOTS_PER_POINT) + " scale\r\ndopic\r\n";
-    printer_put_string(place.c_str());
-    sample_remap = bits_per_sample == 8 ? remap : nullptr;
-    bytes_on_line = 0;
+    printer_put_string(port, place.c_str());
+    run.postscript.sample_remap = bits_per_sample == 8 ? remap : nullptr;
+    run.postscript.bytes_on_line = 0;
 }
 
-void postscript_send_row(const uint8_t* row, uint16_t row_bytes) {
-    put_hex_samples(row, row_bytes, sample_remap, 0);
+void postscript_send_row(PrintRun& run, const uint8_t* row, uint16_t row_bytes) {
+    put_hex_samples(run, row, row_bytes, run.postscript.sample_remap, 0);
 }
 
-void postscript_finish_white(uint16_t rows_left, uint16_t row_bytes) {
-    put_hex_samples(nullptr, uint32_t{rows_left} * row_bytes, nullptr, 0xFF);
-    postscript_close_picture();
+void postscript_finish_white(PrintRun& run, uint16_t rows_left, uint16_t row_bytes) {
+    put_hex_samples(run, nullptr, uint32_t{rows_left} * row_bytes, nullptr, 0xFF);
+    postscript_close_picture(run);
 }
 
-void postscript_close_picture() {
-    printer_put_string("\r\ngrestore\r\n");
-    sample_remap = nullptr;
+void postscript_close_picture(PrintRun& run) {
+    printer_put_string(run.port, "\r\ngrestore\r\n");
+    run.postscript.sample_remap = nullptr;
 }
 
-void postscript_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
-    printer_put_string("\r\n.1 setlinewidth 0 setgray newpath\r\n");
-    put_point("moveto", x0, y0);
-    put_point("lineto", x1 + 0.96, y0);
-    put_point("lineto", x1 + 0.96, y1);
-    put_point("lineto", x0, y1);
-    put_point("lineto", x0, y0);
-    printer_put_string("closepath stroke\r\n");
+void postscript_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
+    PrinterPort& port = run.port;
+    printer_put_string(port, "\r\n.1 setlinewidth 0 setgray newpath\r\n");
+    put_point(port, "moveto", x0, y0);
+    put_point(port, "lineto", x1 + 0.96, y0);
+    put_point(port, "lineto", x1 + 0.96, y1);
+    put_point(port, "lineto", x0, y1);
+    put_point(port, "lineto", x0, y0);
+    printer_put_string(port, "closepath stroke\r\n");
 }
 
-void postscript_labels(uint16_t x, uint16_t y, const PictureLabels& labels) {
+void postscript_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
+    PrinterPort& port = run.port;
     std::string name = postscript_escape(labels.file_name, false);
     if (labels.detailed) {
-        printer_put_string("\r\n/Helvetica findfont 6 scalefont setfont\r\n");
-        printer_put_string("0 setgray\r\n");
-        put_show(x, y - 6u,
+        printer_put_string(port, "\r\n/Helvetica findfont 6 scalefont setfont\r\n");
+        printer_put_string(port, "0 setgray\r\n");
+        put_show(port, x, y - 6u,
                  name + " - " + std::to_string(labels.width) + " by " +
                      std::to_string(labels.height) + " - " +
                      postscript_escape(labels.colours, false) + " " +
                      postscript_escape(labels.colours_word, false));
-        put_show(x, y - 12u,
+        put_show(port, x, y - 12u,
                  postscript_escape(labels.vol_word, false) + ": " +
                      postscript_escape(labels.volume, false) + " - " +
                      postscript_escape(labels.directory, true));
     } else {
-        printer_put_string("\r\n/Courier findfont 12 scalefont setfont\r\n");
-        printer_put_string("0 setgray\r\n");
-        put_show(x, y - 9u, name);
+        printer_put_string(port, "\r\n/Courier findfont 12 scalefont setfont\r\n");
+        printer_put_string(port, "0 setgray\r\n");
+        put_show(port, x, y - 9u, name);
     }
 }
 
-void postscript_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels) {
-    postscript_close_picture();
-    auto x1 = static_cast<uint16_t>(x + static_cast<unsigned>(frame_width / DOTS_PER_POINT));
-    auto y1 = static_cast<uint16_t>(y + static_cast<unsigned>(frame_height / DOTS_PER_POINT));
-    postscript_draw_frame(x, y, x1, y1);
-    postscript_labels(x, y, labels);
+void postscript_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
+    postscript_close_picture(run);
+    const PageState& p = run.page;
+    auto x1 = static_cast<uint16_t>(x + static_cast<unsigned>(p.frame_width / DOTS_PER_POINT));
+    auto y1 = static_cast<uint16_t>(y + static_cast<unsigned>(p.frame_height / DOTS_PER_POINT));
+    postscript_draw_frame(run, x, y, x1, y1);
+    postscript_labels(run, x, y, labels);
 }
 
-void postscript_end_page(uint16_t page) {
-    if (config().page_numbers == 1) {
-        printer_put_string("/Helvetica-Bold findfont 6 scalefont setfont\r\n");
-        printer_put_string("0 setgray\r\n");
-        put_formatted("%u %u moveto (P%u) show\n", page_number_x, page_number_y, page);
+void postscript_end_page(PrintRun& run, uint16_t page) {
+    PrinterPort& port = run.port;
+    if (run.settings.page_numbers == 1) {
+        printer_put_string(port, "/Helvetica-Bold findfont 6 scalefont setfont\r\n");
+        printer_put_string(port, "0 setgray\r\n");
+        put_formatted(port, "%u %u moveto (P%u) show\n", run.page.page_number_x,
+                      run.page.page_number_y, page);
     }
-    printer_put_string("\r\nshowpage\r\n");
-    document.page_open = false;
+    printer_put_string(port, "\r\nshowpage\r\n");
+    run.postscript.page_open = false;
 }
+
+const PrinterLanguage POSTSCRIPT_LANGUAGE = {
+    "PostScript",
+    true,  // halftones_grey: with DITHER_HALFTONE grey samples go to the printer's halftoning
+    REMAP_POSTSCRIPT,
+    true,  // doubles_backslashes
+    postscript_grid,
+    postscript_download_fonts,
+    postscript_begin_placed,
+    postscript_send_row,
+    postscript_finish_white,
+    postscript_end_picture,
+    postscript_end_page,
+    postscript_end_document,
+};
 
 }  // namespace pxr

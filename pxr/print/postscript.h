@@ -1,10 +1,13 @@
-// PostScript forms of the picture, frame, label and page-end steps.
+// PostScript forms of the picture, frame, label and page-end steps: POSTSCRIPT_LANGUAGE
+// (printer_language.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "pxr/print/page_layout.h"
+#include "pxr/print/print_run.h"
+#include "pxr/print/printer_language.h"
 
 namespace pxr {
 
@@ -17,7 +20,7 @@ constexpr int HEX_PAIRS_PER_LINE = 17;
 std::string postscript_job_header(uint16_t paper);
 std::string postscript_page_comment(uint16_t label, uint16_t ordinal);
 // Sends the trailer when the current job holds a document; nothing otherwise.
-void postscript_end_document();
+void postscript_end_document(PrintRun& run);
 
 // A number with six decimals, whatever the locale.
 std::string postscript_number(double value);
@@ -27,16 +30,16 @@ std::string postscript_escape(const std::string& text, bool backslashes_doubled)
 
 // Picture of e x n samples of bits_per_sample (1 or 8) with its bottom-left frame corner at
 // (x, y) points; remap is REMAP_POSTSCRIPT for 8-bit samples, null for 1-bit ones.
-void postscript_begin_picture(uint16_t x, uint16_t y, uint16_t e, uint16_t n,
+void postscript_begin_picture(PrintRun& run, uint16_t x, uint16_t y, uint16_t e, uint16_t n,
                               uint16_t bits_per_sample, const uint8_t* remap);
-void postscript_send_row(const uint8_t* row, uint16_t row_bytes);
+void postscript_send_row(PrintRun& run, const uint8_t* row, uint16_t row_bytes);
 // After an abandoned picture: the rows not sent become white and the picture is closed, so
 // that what follows is read as program text again.
-void postscript_finish_white(uint16_t rows_left, uint16_t row_bytes);
-void postscript_close_picture();
-void postscript_end_picture(uint16_t x, uint16_t y, const PictureLabels& labels);
-void postscript_draw_frame(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
-void postscript_labels(uint16_t x, uint16_t y, const PictureLabels& labels);
-void postscript_end_page(uint16_t page);
+void postscript_finish_white(PrintRun& run, uint16_t rows_left, uint16_t row_bytes);
+void postscript_close_picture(PrintRun& run);
+void postscript_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
+void postscript_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+void postscript_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
+void postscript_end_page(PrintRun& run, uint16_t page);
 
 }  // namespace pxr

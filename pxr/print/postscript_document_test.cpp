@@ -57,22 +57,19 @@ class PostScriptDocumentTest : public ::testing::Test {
             bench_.put_line(y, {static_cast<uint8_t>(0x0F ^ y), 0xF0});
         }
     }
-    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
-
     // One print run of count pictures, ended as the next run's start ends it.
     void run_of(int count) {
-        set_frame_size();
-        layout_frames();
-        page_number = images_printed = frame_index = page_has_content = 0;
+        PrintRun& run = bench_.begin_run();
         for (int i = 0; i < count; ++i) {
             ImageInfo info{};
             info.width = 16;
             info.height = 16;
             info.bits_per_pixel = 1;
-            ASSERT_EQ(output_picture(info, "SMALL.PBM", static_cast<uint16_t>(count)), RESULT_OK);
+            ASSERT_EQ(output_picture(run, info, "SMALL.PBM", static_cast<uint16_t>(count)),
+                      RESULT_OK);
         }
-        end_job_output();
-        printer_end_job();
+        end_job_output(run);
+        printer_end_job(run.port);
     }
 
     // Runs a shell command; its output (both streams) and whether it succeeded.

@@ -35,15 +35,15 @@ class PostScriptRenderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         config().printer_type = PRINTER_POSTSCRIPT;
-        set_frame_size();
-        layout_frames();
-        page_number = images_printed = frame_index = page_has_content = 0;
+        bench_.begin_run();
         if (!ghostscript_available()) {
             GTEST_SKIP() << "Ghostscript not installed";
         }
         ASSERT_TRUE(bench_.allocate_store(576, 720));
     }
-    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
+
+    PrintRun& run() { return bench_.run; }
+    const PageState& grid() { return bench_.run.page; }
 
     // A grey picture (a diagonal ramp with a ring) dithered and printed into the next frame.
     Printed print_grey(uint16_t width, uint16_t height, uint16_t method) {
@@ -57,18 +57,18 @@ class PostScriptRenderTest : public ::testing::Test {
             bench_.put_line(y, line);
         }
         for (int i = 0; i < 256; ++i) {
-            grey_map[i] = static_cast<uint8_t>(i);
+            run().image.grey_map[i] = static_cast<uint8_t>(i);
         }
         ImageInfo info{};
         info.width = width;
         info.height = height;
         info.bits_per_pixel = 8;
-        image_width = width;
-        image_height = height;
-        image_bits = image_colour_bits = 8;
-        config().dither_method = method;
-        Printed p{frame_index, width, height, {}};
-        EXPECT_EQ(output_picture(info, "RAMP.GIF", 17), RESULT_OK);
+        run().image.image_width = width;
+        run().image.image_height = height;
+        run().image.image_bits = run().image.image_colour_bits = 8;
+        run().settings.dither_method = method;
+        Printed p{grid().frame_index, width, height, {}};
+        EXPECT_EQ(output_picture(run(), info, "RAMP.GIF", 17), RESULT_OK);
         for (uint16_t y = 0; y < height; ++y) {
             p.rows.push_back(bench_.get_line(y, static_cast<uint16_t>((width + 7) / 8)));
         }
@@ -88,9 +88,9 @@ int device_row(double y_points) {
 // The pixels of the picture in its frame, at the device offset (within one pixel either way)
 // where they fit; the count of pixels that differ there. Pixels under the frame's rules
 // (drawn over the picture's edges) are not compared.
-long picture_mismatches(const Pgm& page, const Printed& p) {
-    int x = frame_positions[p.frame][0], y = frame_positions[p.frame][1];
-    double top = y + frame_height / DOTS_PER_POINT;  // the picture's top meets the frame's
+long picture_mismatches(const PageState& grid, const Pgm& page, const Printed& p) {
+    int x = grid.frame_positions[p.frame][0], y = grid.frame_positions[p.frame][1];
+    double top = y + grid.frame_height / DOTS_PER_POINT;  // the picture's top meets the frame's
     int left = device_column(x), first_row = device_row(top);
     auto near = [](int a, int b) { return a >= b - 1 && a <= b + 1; };
     auto under_rule = [&](int col, int row) {
@@ -145,15 +145,15 @@ TEST_F(PostScriptRenderTest, PagesFramesAndDitheredPicturesAppearWhereTheLayoutP
         Printed p = print_grey(s.e, s.n, k % 2 == 0 ? 0 : 1);
         (k < 16 ? first_page : second_page).push_back(p);
     }
-    end_page(0);
+    end_page(run(), 0);
     std::vector<Pgm> pages = render(bench_.printed(), "layout");
     ASSERT_EQ(pages.size(), 2u);
     for (int page = 0; page < 2; ++page) {
         for (const Printed& p : page == 0 ? first_page : second_page) {
-            double x0 = frame_positions[p.frame][0], y0 = frame_positions[p.frame][1];
+            double x0 = grid().frame_positions[p.frame][0], y0 = grid().frame_positions[p.frame][1];
             double x1 = x0 + 138 + 0.96, y1 = y0 + 173;
             SCOPED_TRACE("page " + std::to_string(page + 1) + " frame " + std::to_string(p.frame));
-            EXPECT_EQ(picture_mismatches(pages[page], p), 0);
+            EXPECT_EQ(picture_mismatches(grid(), pages[page], p), 0);
             EXPECT_GT(horizontal_rule(pages[page], x0, x1, y1), 0.97);  // top
             EXPECT_GT(vertical_rule(pages[page], x0, y0, y1), 0.97);    // left
             EXPECT_GT(vertical_rule(pages[page], x1, y0, y1), 0.97);    // right, 0.96 further
@@ -163,7 +163,7 @@ TEST_F(PostScriptRenderTest, PagesFramesAndDitheredPicturesAppearWhereTheLayoutP
         }
     }
     // Nothing is drawn in the empty frames of the second page.
-    int x = frame_positions[5][0], y = frame_positions[5][1];
+    int x = grid().frame_positions[5][0], y = grid().frame_positions[5][1];
     EXPECT_LT(horizontal_rule(pages[1], x, x + 138, y + 173), 0.01);
 }
 
@@ -174,24 +174,24 @@ TEST_F(PostScriptRenderTest, PictureAfterAnAbandonedOneStillPrintsInItsFrame) {
     info.width = 576;
     info.height = 720;
     info.bits_per_pixel = 1;
-    ASSERT_EQ(output_picture(info, "GONE.PBM", 2), RESULT_ABORTED);
+    ASSERT_EQ(output_picture(run(), info, "GONE.PBM", 2), RESULT_ABORTED);
     ASSERT_EQ(bench_.printed().find("closepath"), std::string::npos);
     Printed p = print_grey(200, 150, DITHER_DIFFUSION);
     ASSERT_EQ(p.frame, 0);
-    end_page(0);
+    end_page(run(), 0);
     std::vector<Pgm> pages = render(bench_.printed(), "after_abort");
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(picture_mismatches(pages[0], p), 0);
+    EXPECT_EQ(picture_mismatches(grid(), pages[0], p), 0);
     // Below the second picture the first one's white completion shows no ink.
-    int left = device_column(frame_positions[0][0]);
-    int row = device_row(frame_positions[0][1] + 173) + 300;
+    int left = device_column(grid().frame_positions[0][0]);
+    int row = device_row(grid().frame_positions[0][1] + 173) + 300;
     for (int c = left + 5; c < left + 500; ++c) {
         ASSERT_FALSE(pages[0].black(c, row)) << c;
     }
 }
 
 TEST_F(PostScriptRenderTest, HalftonePictureIsGreyedByThePrinterAsItsSamples) {
-    config().dither_method = DITHER_HALFTONE;
+    run().settings.dither_method = DITHER_HALFTONE;
     for (uint16_t y = 0; y < 720; ++y) {
         std::vector<uint8_t> line(576, static_cast<uint8_t>(y < 360 ? 64 : 192));
         bench_.put_line(y, line);
@@ -200,13 +200,13 @@ TEST_F(PostScriptRenderTest, HalftonePictureIsGreyedByThePrinterAsItsSamples) {
     info.width = 576;
     info.height = 720;
     info.bits_per_pixel = 8;
-    ASSERT_EQ(output_picture(info, "GREY.TIF", 1), RESULT_OK);
-    end_page(0);
+    ASSERT_EQ(output_picture(run(), info, "GREY.TIF", 1), RESULT_OK);
+    end_page(run(), 0);
     std::vector<Pgm> pages = render(bench_.printed(), "halftone");
     ASSERT_EQ(pages.size(), 1u);
     auto mean = [&](int top) {
         long sum = 0, count = 0;
-        int left = device_column(frame_positions[0][0]) + 20;
+        int left = device_column(grid().frame_positions[0][0]) + 20;
         for (int r = top; r < top + 200; ++r) {
             for (int c = left; c < left + 500; ++c, ++count) {
                 sum += pages[0].pixels[r * pages[0].width + c];
@@ -214,7 +214,7 @@ TEST_F(PostScriptRenderTest, HalftonePictureIsGreyedByThePrinterAsItsSamples) {
         }
         return static_cast<double>(sum) / count;
     };
-    int top = device_row(frame_positions[0][1] + 173);
+    int top = device_row(grid().frame_positions[0][1] + 173);
     EXPECT_NEAR(mean(top + 100), 64, 25);  // identity tables: the samples as they are
     EXPECT_NEAR(mean(top + 420), 192, 25);
 }

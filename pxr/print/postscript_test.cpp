@@ -30,7 +30,7 @@ TEST(PostScriptTextTest, LabelTextsCannotEndTheStringEarly) {
 
 TEST(PostScriptTextTest, FrameGetsTheExtraPointOnTheRightEdgeOnly) {
     PrintBench bench;
-    postscript_draw_frame(20, 597, 158, 770);
+    postscript_draw_frame(bench.run, 20, 597, 158, 770);
     EXPECT_EQ(bench.printed(),
               "\r\n.1 setlinewidth 0 setgray newpath\r\n"
               "20.000000 597.000000 moveto\r\n"
@@ -52,8 +52,7 @@ TEST(PostScriptTextTest, PageEndWithAndWithoutNumber) {
         PrintBench bench;
         config().printer_type = PRINTER_POSTSCRIPT;
         config().page_numbers = numbers;
-        layout_frames();
-        postscript_end_page(2);
+        postscript_end_page(bench.begin_run(), 2);
         EXPECT_EQ(bench.printed(), expected);
     }
 }
@@ -62,7 +61,7 @@ TEST(PostScriptTextTest, LabelsInBothForms) {
     PictureLabels labels{true, "A(1).GIF", 320, 200, "256", "colours", "Vol", "DISK", "C:\\\\P(2)"};
     {
         PrintBench bench;
-        postscript_labels(20, 597, labels);
+        postscript_labels(bench.run, 20, 597, labels);
         EXPECT_EQ(bench.printed(),
                   "\r\n/Helvetica findfont 6 scalefont setfont\r\n0 setgray\r\n"
                   "20 591 moveto (A\\(1\\).GIF - 320 by 200 - 256 colours) show\n"
@@ -71,7 +70,7 @@ TEST(PostScriptTextTest, LabelsInBothForms) {
     {
         PrintBench bench;
         labels.detailed = false;
-        postscript_labels(164, 410, labels);
+        postscript_labels(bench.run, 164, 410, labels);
         EXPECT_EQ(bench.printed(),
                   "\r\n/Courier findfont 12 scalefont setfont\r\n0 setgray\r\n"
                   "164 401 moveto (A\\(1\\).GIF) show\n");
@@ -87,15 +86,13 @@ class PostScriptPictureTest : public ::testing::Test {
         bench_.reset();  // one test platform at a time
         bench_ = std::make_unique<PrintBench>(resources);
         config().printer_type = PRINTER_POSTSCRIPT;
-        set_frame_size();
-        layout_frames();
-        page_number = images_printed = frame_index = page_has_content = 0;
+        bench_->begin_run();
         if (!bench_->allocate_store(576, 720)) {
             GTEST_SKIP() << "line store not available";
         }
     }
 
-    void TearDown() override { page_number = images_printed = frame_index = page_has_content = 0; }
+    PrintRun& run() { return bench_->run; }
 
     ImageInfo picture(uint16_t width, uint16_t height, uint16_t bits) {
         for (uint16_t y = 0; y < height; ++y) {
@@ -109,9 +106,9 @@ class PostScriptPictureTest : public ::testing::Test {
         info.width = width;
         info.height = height;
         info.bits_per_pixel = bits;
-        image_width = width;
-        image_height = height;
-        image_bits = image_colour_bits = bits;
+        run().image.image_width = width;
+        run().image.image_height = height;
+        run().image.image_bits = run().image.image_colour_bits = bits;
         return info;
     }
 
@@ -142,7 +139,7 @@ std::string hex_of(const std::string& bytes) {
 
 TEST_F(PostScriptPictureTest, ScaledPictureOf576By404MatchesTheWorkedExample) {
     ImageInfo info = picture(576, 404, 1);
-    ASSERT_EQ(output_picture(info, "WIDE.GIF", 1), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "WIDE.GIF", 1), RESULT_OK);
     std::string samples;
     for (uint16_t y = 0; y < 404; ++y) {
         auto line = bench_->get_line(y, 72);
@@ -169,7 +166,7 @@ TEST_F(PostScriptPictureTest, ScaledPictureOf576By404MatchesTheWorkedExample) {
 
 TEST_F(PostScriptPictureTest, FullHeightPictureIsNotRaised) {
     ImageInfo info = picture(100, 720, 1);
-    ASSERT_EQ(output_picture(info, "TALL.PBM", 1), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "TALL.PBM", 1), RESULT_OK);
     EXPECT_NE(body().find("/picstr 13 string def\r\n"), std::string::npos);
     EXPECT_NE(body().find("20 597.000000 translate 24.038462 173.076923 scale\r\n"),
               std::string::npos);
@@ -181,9 +178,9 @@ TEST_F(PostScriptPictureTest, HalftoneSendsRemappedEightBitSamples) {
         invert[g] = static_cast<char>(255 - g);
     }
     start({{"RMAP", 2, invert}});
-    config().dither_method = DITHER_HALFTONE;
+    run().settings.dither_method = DITHER_HALFTONE;
     ImageInfo info = picture(3, 2, 8);
-    ASSERT_EQ(output_picture(info, "G.GIF", 1), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "G.GIF", 1), RESULT_OK);
     EXPECT_NE(body().find("/picstr 3 string def\r\n/dopic {\r\ngsave 3 2 8\r\n"),
               std::string::npos);
     // Samples 0, 7, 14 and 1, 8, 15, each through the table.
@@ -192,16 +189,16 @@ TEST_F(PostScriptPictureTest, HalftoneSendsRemappedEightBitSamples) {
 
 TEST_F(PostScriptPictureTest, HalftoneWithoutItsTableFails) {
     start({{"RMAP", 1, identity_table()}, {"RMAP", 3, identity_table()}});
-    config().dither_method = DITHER_HALFTONE;
+    run().settings.dither_method = DITHER_HALFTONE;
     ImageInfo info = picture(3, 2, 8);
-    EXPECT_EQ(output_picture(info, "G.GIF", 1), RESULT_NO_MEMORY);
+    EXPECT_EQ(output_picture(run(), info, "G.GIF", 1), RESULT_NO_MEMORY);
     EXPECT_EQ(bench_->printed(), "");
 }
 
 TEST_F(PostScriptPictureTest, OtherMethodsDitherToOneBitSamples) {
-    config().dither_method = DITHER_DIFFUSION;
+    run().settings.dither_method = DITHER_DIFFUSION;
     ImageInfo info = picture(16, 4, 8);
-    ASSERT_EQ(output_picture(info, "G.GIF", 1), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "G.GIF", 1), RESULT_OK);
     EXPECT_NE(body().find("/picstr 2 string def\r\n/dopic {\r\ngsave 16 4 1\r\n"),
               std::string::npos);
 }
@@ -210,7 +207,7 @@ TEST_F(PostScriptPictureTest, EscMidPictureCompletesItWithWhiteWithoutFrame) {
     ImageInfo info = picture(40, 30, 1);
     bench_->tp.keyboard.push_text("ab");  // two rows go out, Esc stops the third
     bench_->tp.keyboard.push_key(0x1B);
-    EXPECT_EQ(output_picture(info, "ESC.GIF", 1), RESULT_ABORTED);
+    EXPECT_EQ(output_picture(run(), info, "ESC.GIF", 1), RESULT_ABORTED);
     std::string out = body();
     size_t start = out.find("dopic\r\n") + 7;
     size_t end = out.find("\r\ngrestore\r\n", start);
@@ -225,24 +222,24 @@ TEST_F(PostScriptPictureTest, EscMidPictureCompletesItWithWhiteWithoutFrame) {
     ASSERT_EQ(digits.size(), 30u * 5 * 2);
     EXPECT_EQ(digits.substr(20), std::string(280, 'F'));
     EXPECT_EQ(out.substr(end), "\r\ngrestore\r\n");  // nothing after it: no frame, no labels
-    EXPECT_EQ(frame_index, 0);
+    EXPECT_EQ(run().page.frame_index, 0);
     // What was sent of it is on the page, so the page is ended rather than drawn over.
-    EXPECT_EQ(page_has_content, 1);
-    end_page(0);
+    EXPECT_EQ(run().page.page_has_content, 1);
+    end_page(run(), 0);
     EXPECT_EQ(bench_->printed().substr(bench_->printed().size() - 12), "\r\nshowpage\r\n");
 }
 
 TEST_F(PostScriptPictureTest, EveryJobBeginsWithItsHeaderOnce) {
     ImageInfo info = picture(8, 8, 1);
-    ASSERT_EQ(output_picture(info, "A.GIF", 2), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "A.GIF", 2), RESULT_OK);
     info = picture(8, 8, 1);
-    ASSERT_EQ(output_picture(info, "B.GIF", 2), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "B.GIF", 2), RESULT_OK);
     std::string out = bench_->printed();
     EXPECT_EQ(out.rfind("%!PS-Adobe-3.0\r\n%%Creator: ", 0), 0u);
     EXPECT_EQ(out.find("%!PS", 1), std::string::npos);
-    printer_end_job();
+    printer_end_job(run().port);
     info = picture(8, 8, 1);
-    ASSERT_EQ(output_picture(info, "C.GIF", 2), RESULT_OK);
+    ASSERT_EQ(output_picture(run(), info, "C.GIF", 2), RESULT_OK);
     EXPECT_EQ(bench_->printed().find(postscript_job_header(PAPER_LETTER), out.size()), out.size());
     EXPECT_EQ(bench_->tp.printer.jobs_ended(), 1);
 }

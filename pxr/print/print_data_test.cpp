@@ -70,7 +70,6 @@ struct ToneResult {
 // Dithers the grey ramp through the table as an RGB picture and measures each band printed.
 ToneResult print_ramp(const std::string& table, uint16_t method) {
     PrintBench bench({{"RMAP", REMAP_RGB, table}});
-    set_frame_size();
     EXPECT_TRUE(bench.allocate_store(576, 720));
     int width = BAND * static_cast<int>(std::size(LEVELS));
     for (uint16_t y = 0; y < BAND; ++y) {
@@ -88,7 +87,7 @@ ToneResult print_ramp(const std::string& table, uint16_t method) {
     info.width = static_cast<uint16_t>(width);
     info.height = BAND;
     info.bits_per_pixel = 24;
-    EXPECT_EQ(dither_image(info, method, "RAMP.TIF"), RESULT_OK);
+    EXPECT_EQ(dither_image(bench.run, info, method, "RAMP.TIF"), RESULT_OK);
     ToneResult r;
     for (uint16_t y = 0; y < BAND; ++y) {
         auto line = bench.get_line(y, 72);
@@ -164,7 +163,7 @@ TEST(LabelFontTest, DownloadIsAWellFormedSoftFontOfTheLabelSize) {
     ASSERT_NE(font, nullptr);
     PrintBench bench({{"LJFT", 1, *font}});
     ASSERT_TRUE(bench.resources_ready());
-    download_fonts();
+    laserjet_download_fonts(bench.run);
     auto doc = read_pcl(bench.printed());
     ASSERT_EQ(doc.errors, std::vector<std::string>{});
     ASSERT_EQ(doc.fonts.count(LABEL_FONT_ID), 1u);

@@ -93,17 +93,13 @@ PrintBench::PrintBench(const std::vector<TestResource>& resources) : saved_confi
     cfg.inverse_colour = 0x71;
     cfg.bright_colour = 0x1F;
     cfg.dim_colour = 0x17;
-    printer_aborted = false;
-    printer_given_up = false;
-    printer_job_bytes = 0;
     std::vector<uint8_t> driver = build_module_image("SCRD", 5);
     screen_driver = far_alloc(static_cast<uint32_t>(driver.size()));
     std::memcpy(screen_driver, driver.data(), driver.size());
     screen_driver_init(screen_driver, 80, 25, cfg.normal_colour, cfg.inverse_colour,
                        cfg.bright_colour, cfg.dim_colour, 3);
     screen_address = find_text_screen();
-    set_frame_size();
-    layout_frames();
+    begin_run();
     if (tp.files != nullptr) {
         tp.write_host_file("PXR.RES", resource_file_bytes(resources));
         resource_handle = res_open("C:\\PXR.RES");
@@ -123,6 +119,11 @@ PrintBench::~PrintBench() {
     screen_driver = nullptr;
     screen_address = nullptr;
     config() = saved_config_;
+}
+
+PrintRun& PrintBench::begin_run() {
+    pxr::begin_run(run, settings_now());
+    return run;
 }
 
 bool PrintBench::allocate_store(uint16_t line_bytes, uint16_t line_count) {

@@ -1,12 +1,13 @@
 #include "pxr/print/print_job.h"
 
+#include <memory>
 #include <string>
 
 #include "common/console.h"
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
-#include "pxr/print/laserjet.h"
 #include "pxr/print/page_layout.h"
+#include "pxr/print/printer_language.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
@@ -20,37 +21,33 @@
 
 namespace pxr {
 
-uint16_t fonts_downloaded = 0;
-
 namespace {
 
-// What the current run has met so far: the calls of the walk over the tagged files, the files
-// passed over with a message, and whether a printer failure has been shown.
-struct RunState {
-    uint16_t files_handed = 0;
-    uint16_t files_skipped = 0;
-    bool failure_shown = false;
-};
-
-RunState run;
+// The run in force: from the key-0 call that began it to the next.
+std::unique_ptr<PrintRun> run_in_force;
 
 // Ends the run's last page and its job (a PostScript job with its trailer): the bytes go out
 // and the destination is closed. Returns the printer failure that has not been shown yet, or "".
-std::string end_run_job() {
-    end_job_output();
-    if (printer_end_job() || run.failure_shown) {
+std::string end_run_job(PrintRun& run) {
+    end_job_output(run);
+    if (printer_end_job(run.port) || run.tally.failure_shown) {
         return {};
     }
-    run.failure_shown = true;
-    return printer_failure_text();
+    run.tally.failure_shown = true;
+    return printer_failure_text(run.port);
 }
 
 // The start of a print run: the previous run's last page goes out as one job, the main
-// screen's banner and key legend are drawn, and the page state starts afresh. A failure of
-// that job (a print command that finished late) is shown over the legend.
+// screen's banner and key legend are drawn, and a new run begins with the settings in force.
+// A failure of that job (a print command that finished late) is shown over the legend. Before
+// the program's first run there is a run that printed nothing to end.
 void start_print_run() {
     read_ahead_end();
-    std::string failure = end_run_job();
+    if (run_in_force == nullptr) {
+        run_in_force = std::make_unique<PrintRun>();
+        begin_run(*run_in_force, settings_now());
+    }
+    std::string failure = end_run_job(*run_in_force);
     const ConfigBlock& cfg = config();
     std::string banner = format_message(35, cfg.version >> 8, cfg.version & 0xFF);
     put_text(screen_address, banner.c_str(), 4, 21, cfg.bright_colour);
@@ -58,21 +55,15 @@ void start_print_run() {
     if (!failure.empty()) {
         show_status_text(failure.c_str());
     }
-    run = RunState{};
-    page_number = 0;
-    images_printed = 0;
-    frame_index = 0;
-    fonts_downloaded = 0;
-    set_frame_size();
-    layout_frames();
+    begin_run(*run_in_force, settings_now());
 }
 
 // Shows the printer's failure on the status row, once a run; the result stops the walk over
 // the tagged files and asks for the "All done" box, so that the message can be read.
-uint16_t report_printer_failure() {
-    if (!run.failure_shown) {
-        show_status_text(printer_failure_text().c_str());
-        run.failure_shown = true;
+uint16_t report_printer_failure(PrintRun& run) {
+    if (!run.tally.failure_shown) {
+        show_status_text(printer_failure_text(run.port).c_str());
+        run.tally.failure_shown = true;
     }
     return ACTION_STOP | ACTION_ERROR;
 }
@@ -81,19 +72,19 @@ uint16_t report_printer_failure() {
 // the run is over: its last page and its job end at once, so that what the printer said of
 // the job can still be shown. A run that passed over a file with a message, or whose printer
 // failed, ends with the "All done" box.
-uint16_t end_of_walk(uint16_t count, uint16_t result) {
-    ++run.files_handed;
-    if ((result & ACTION_STOP) == 0 && run.files_handed < count) {
+uint16_t end_of_walk(PrintRun& run, uint16_t count, uint16_t result) {
+    ++run.tally.files_handed;
+    if ((result & ACTION_STOP) == 0 && run.tally.files_handed < count) {
         return result;
     }
     read_ahead_end();
-    std::string failure = end_run_job();
+    std::string failure = end_run_job(run);
     if (!failure.empty()) {
         scroll_status_area();
         show_status_text(failure.c_str());
         result |= ACTION_ERROR;
     }
-    if (run.files_skipped != 0) {
+    if (run.tally.files_skipped != 0) {
         result |= ACTION_DONE;
     }
     return result;
@@ -107,31 +98,33 @@ uint16_t stop_on_escape(uint16_t result) {
     return result;
 }
 
-void free_picture_buffers() {
-    if (scale_table != nullptr) {
-        far_free(scale_table);
-        scale_table = nullptr;
+void free_picture_buffers(ImageState& image) {
+    if (image.scale_table != nullptr) {
+        far_free(image.scale_table);
+        image.scale_table = nullptr;
     }
-    if (frame_line != nullptr) {
-        far_free(frame_line);
-        frame_line = nullptr;
+    if (image.frame_line != nullptr) {
+        far_free(image.frame_line);
+        image.frame_line = nullptr;
     }
 }
 
 // Prints the acquired picture and reports it; returns the picture's result code.
-uint16_t print_acquired(const FileEntry& entry, uint16_t total, uint16_t* result) {
-    uint16_t page = page_number + 1;
-    uint16_t r = output_picture(image_info, entry.file_name, total);
-    if (printer_failed) {
-        *result = report_printer_failure();
+uint16_t print_acquired(PrintRun& run, const FileEntry& entry, uint16_t total, uint16_t* result) {
+    PageState& page_state = run.page;
+    uint16_t page = page_state.page_number + 1;
+    uint16_t r = output_picture(run, run.image.image_info, entry.file_name, total);
+    if (run.port.failed) {
+        *result = report_printer_failure(run);
         return r == RESULT_OK ? RESULT_ABORTED : r;
     }
-    if (r == RESULT_OK && printer_aborted) {
+    if (r == RESULT_OK && run.port.aborted) {
         *result = ACTION_STOP;  // Esc while the page end waited for the printer
     }
     if (r == RESULT_OK) {
-        ++images_printed;
-        show_status_text(format_message(29, entry.file_name, images_printed, total, page).c_str());
+        ++page_state.images_printed;
+        show_status_text(
+            format_message(29, entry.file_name, page_state.images_printed, total, page).c_str());
     } else if (r == RESULT_ABORTED) {
         *result = ACTION_STOP;
         show_file_failure(30, entry.file_name);
@@ -142,60 +135,73 @@ uint16_t print_acquired(const FileEntry& entry, uint16_t total, uint16_t* result
 }
 
 // F1: the soft font goes out before the run's first file.
-uint16_t print_tagged(const FileEntry& entry, uint16_t count) {
-    if (fonts_downloaded == 0) {
+uint16_t print_tagged(PrintRun& run, const FileEntry& entry, uint16_t count) {
+    if (run.tally.fonts_downloaded == 0) {
         clear_status_area();
-        download_fonts();
-        fonts_downloaded = 1;
+        run.language->download_fonts(run);
+        run.tally.fonts_downloaded = 1;
     }
-    if (printer_failed) {
-        return report_printer_failure();
+    if (run.port.failed) {
+        return report_printer_failure(run);
     }
-    return print_file(entry, count);
+    return print_file(run, entry, count);
 }
 
-// Floppy mode prints each disk's files as a walk of their own: read ahead, and the plan ended
-// before the disk is changed.
+// Floppy mode prints each disk's files as a walk of their own in the run: read ahead, and the
+// plan ended before the disk is changed.
 class DiskWalk : public DiskPrinting {
   public:
+    explicit DiskWalk(PrintRun& run) : run_(run) {}
     void begin_disk(const FileEntry* entries, uint32_t count) override {
-        read_ahead_begin(entries, count);
+        read_ahead_begin(run_, entries, count);
     }
     uint16_t print_file(const FileEntry& entry, uint16_t total) override {
-        return pxr::print_file(entry, total);
+        return pxr::print_file(run_, entry, total);
     }
     void end_disk() override { read_ahead_end(); }
+
+  private:
+    PrintRun& run_;
 };
 
-uint16_t run_floppy_mode() {
+uint16_t run_floppy_mode(PrintRun& run) {
     clear_status_area();
-    download_fonts();
-    if (printer_failed) {
-        return report_printer_failure();
+    run.language->download_fonts(run);
+    if (run.port.failed) {
+        return report_printer_failure(run);
     }
-    DiskWalk walk;
+    DiskWalk walk(run);
     return floppy_mode(walk);
+}
+
+// The run in force; one that printed nothing when the selector has not begun one.
+PrintRun& run_now() {
+    if (run_in_force == nullptr) {
+        run_in_force = std::make_unique<PrintRun>();
+        begin_run(*run_in_force, settings_now());
+    }
+    return *run_in_force;
 }
 
 }  // namespace
 
-uint16_t print_file(const FileEntry& entry, uint16_t total) {
+uint16_t print_file(PrintRun& run, const FileEntry& entry, uint16_t total) {
     uint16_t result = ACTION_OK;
     if ((entry.attributes & 0x10) != 0) {
         return result;
     }
     read_ahead_turn(entry);
     scroll_status_area();
-    int outcome = acquire_image(entry);
+    int outcome = acquire_image(run, entry);
     if (outcome < 0) {
-        ++run.files_skipped;
+        ++run.tally.files_skipped;
     } else {
         auto r = static_cast<uint16_t>(outcome);
-        if (scale_table != nullptr) {
-            fit_image_size(image_info);
+        if (run.image.scale_table != nullptr) {
+            fit_image_size(run, run.image.image_info);
         }
         if (r == RESULT_OK) {
-            r = print_acquired(entry, total, &result);
+            r = print_acquired(run, entry, total, &result);
         } else if (r == RESULT_ABORTED) {
             result = ACTION_STOP;
             show_file_failure(19, entry.file_name);
@@ -209,14 +215,18 @@ uint16_t print_file(const FileEntry& entry, uint16_t total) {
         }
         line_store_release();
     }
-    free_picture_buffers();
+    free_picture_buffers(run.image);
     return result;
 }
 
 void announce_walk(const FileEntry* entries, uint32_t count, uint16_t key) {
     if (key == KEY_F1) {
-        read_ahead_begin(entries, count);
+        read_ahead_begin(run_now(), entries, count);
     }
+}
+
+const PrintRun* current_print_run() {
+    return run_in_force.get();
 }
 
 uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count) {
@@ -226,10 +236,12 @@ uint16_t file_action(const FileEntry& entry, uint16_t key, uint16_t count) {
         return ACTION_DONE;
     }
     if (key == KEY_F1 && count != 0) {
-        return end_of_walk(count, stop_on_escape(print_tagged(entry, count)));
+        PrintRun& run = run_now();
+        return end_of_walk(run, count, stop_on_escape(print_tagged(run, entry, count)));
     }
     if (key == KEY_F2) {
-        return end_of_walk(count, stop_on_escape(run_floppy_mode()));
+        PrintRun& run = run_now();
+        return end_of_walk(run, count, stop_on_escape(run_floppy_mode(run)));
     }
     return stop_on_escape(ACTION_OK);
 }

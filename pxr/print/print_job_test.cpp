@@ -165,7 +165,7 @@ TEST_F(PrintJobTest, KeyZeroDrawsTheMainFrameAndEndsTheRunsPage) {
     EXPECT_EQ(file_action(FileEntry{}, 0, 0), ACTION_DONE);
     EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
     EXPECT_GT(bench_.tp.printer.jobs_ended(), jobs);
-    EXPECT_EQ(page_number, 0);
+    EXPECT_EQ(current_print_run()->page.page_number, 0);
 }
 
 TEST_F(PrintJobTest, ResultsOfEachKindOfFile) {
@@ -198,8 +198,8 @@ TEST_F(PrintJobTest, ResultsOfEachKindOfFile) {
             EXPECT_EQ(row(22), before) << c.name;
         }
     }
-    EXPECT_EQ(images_printed, 1);
-    EXPECT_EQ(frame_index, 1);
+    EXPECT_EQ(current_print_run()->page.images_printed, 1);
+    EXPECT_EQ(current_print_run()->page.frame_index, 1);
 }
 
 TEST_F(PrintJobTest, EscWaitingAfterAFileStopsTheWalk) {
@@ -223,8 +223,8 @@ TEST_F(PrintJobTest, EscDuringDecodingStopsWithAnError) {
     keys_.keys = {KEY_ESC};
     EXPECT_EQ(file_action(entry_for("BIG.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
     EXPECT_EQ(row(22).substr(1, 24), "Aborting read in BIG.BMP");
-    EXPECT_EQ(images_printed, 0);
-    EXPECT_EQ(frame_index, 0);
+    EXPECT_EQ(current_print_run()->page.images_printed, 0);
+    EXPECT_EQ(current_print_run()->page.frame_index, 0);
 }
 
 TEST_F(PrintJobTest, FloppyModeEscAtTheFirstPromptPrintsNothing) {
@@ -232,7 +232,7 @@ TEST_F(PrintJobTest, FloppyModeEscAtTheFirstPromptPrintsNothing) {
     bench_.tp.write_host_file("ONE.BMP", grey_bmp(20, 20, 40));
     keys_.keys = {KEY_ESC};
     EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
-    EXPECT_EQ(images_printed, 0);
+    EXPECT_EQ(current_print_run()->page.images_printed, 0);
     EXPECT_EQ(bench_.tp.system.tones, (std::vector<uint16_t>{660, 524, 0}));
 }
 
@@ -264,7 +264,7 @@ TEST_F(PrintJobTest, FloppyModeCataloguesDiskAfterDiskOntoTheSamePages) {
 
     EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK);
     EXPECT_TRUE(saw_no_images);
-    EXPECT_EQ(images_printed, 3);
+    EXPECT_EQ(current_print_run()->page.images_printed, 3);
     EXPECT_EQ(keys_.read_count, 5);
     EXPECT_EQ(count_of(bench_.printed(), "dopic\r\n"), 3);
     EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
@@ -281,7 +281,7 @@ TEST_F(PrintJobTest, FloppyModeEndsAtAFileThatFails) {
     // The damaged file is a format error: passed over, the run goes on with B.BMP; the run
     // ends with the "All done" box so that the message can be read.
     EXPECT_EQ(file_action(FileEntry{}, KEY_F2, 0), ACTION_OK | ACTION_DONE);
-    EXPECT_EQ(images_printed, 1);
+    EXPECT_EQ(current_print_run()->page.images_printed, 1);
     EXPECT_TRUE(bench_.tp.system.tones.empty());
 }
 
@@ -363,7 +363,7 @@ TEST_F(PrintJobTest, AFailedFontDownloadReadsNoImage) {
     EXPECT_EQ(file_action(entry_for("A.BMP"), KEY_F1, 1), ACTION_STOP | ACTION_ERROR);
     EXPECT_EQ(row(22).substr(0, 74),
               " Printer LPT1 can't be opened (No such file or directory): /dev/usb/lp7   ");
-    EXPECT_EQ(images_printed, 0);
+    EXPECT_EQ(current_print_run()->page.images_printed, 0);
 }
 
 TEST_F(PrintJobTest, APrintCommandThatFailsAtTheJobsEndIsReportedAfterTheRun) {
@@ -476,7 +476,7 @@ TEST_F(PrintJobTest, AFileThatCouldNotBeReadNamesTheHostsReason) {
         EXPECT_EQ(walk_failures()[0].message, c.status);
         forget_walk_failures();
     }
-    EXPECT_EQ(images_printed, 0);
+    EXPECT_EQ(current_print_run()->page.images_printed, 0);
 }
 
 // As a user without privileges, since the superuser reads every file.
@@ -509,7 +509,7 @@ TEST_F(PrintJobTest, TheEndOfAWalkNamesTheFilesThatFailed) {
     keys_.keys = {'A', KEY_F1, ' ', KEY_ESC, 'Y'};
     keys_.hooks[1] = [this] { std::filesystem::remove(bench_.tp.host_path("A00.BMP")); };
     keys_.hooks[2] = [&] {
-        printed = images_printed;
+        printed = current_print_run()->page.images_printed;
         for (int r = 0; r < 25; ++r) {
             box.push_back(row(r));
         }

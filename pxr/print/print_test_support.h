@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing/test_platform.h"
+#include "pxr/print/print_run.h"
 #include "pxr/services/config.h"
 #include "pxr/services/format_module.h"
 
@@ -31,7 +32,8 @@ std::string resource_file_bytes(const std::vector<TestResource>& resources);
 std::vector<TestResource> built_resources();
 
 // A test platform whose PXR.RES (drive C:) holds the given resources and is open as
-// resource_handle; config() is reset to LaserJet, portrait, no details, port 0.
+// resource_handle; config() is reset to LaserJet, portrait, no details, port 0, and `run` is
+// a print run begun with those settings.
 class PrintBench {
   public:
     explicit PrintBench(const std::vector<TestResource>& resources = default_resources());
@@ -50,7 +52,12 @@ class PrintBench {
 
     std::string printed() const { return tp.printer.bytes(0); }
 
+    // Begins `run` again with the settings in force now (after a change to config() or the
+    // paper): its frames laid out, its page state and port from 0.
+    PrintRun& begin_run();
+
     TestPlatform tp;
+    PrintRun run;
 
   private:
     ConfigBlock saved_config_;

@@ -5,14 +5,8 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/print/printer_failure.h"
-#include "pxr/services/config.h"
 
 namespace pxr {
-
-bool printer_aborted = false;
-bool printer_given_up = false;
-bool printer_failed = false;
-uint32_t printer_job_bytes = 0;
 
 bool escape_pressed() {
     return key_waiting() && read_key() == KEY_ESC;
@@ -26,17 +20,14 @@ namespace {
 constexpr uint32_t FINISH_POLL_MS = 10;
 constexpr uint32_t FINISH_POLLS = 8;
 
-// The port's failure, kept from the moment it was seen until the next job's end.
-PrinterFault last_fault;
-
-void port_failed(Printer* printer, uint16_t port) {
-    last_fault = printer->fault(port);
-    if (last_fault.kind == PRINTER_FAULT_NONE) {
-        last_fault.kind = PRINTER_FAULT_WRITE;
+void port_failed(Printer* printer, PrinterPort& port) {
+    port.last_fault = printer->fault(port.number);
+    if (port.last_fault.kind == PRINTER_FAULT_NONE) {
+        port.last_fault.kind = PRINTER_FAULT_WRITE;
     }
-    printer_failed = true;
-    printer_given_up = true;
-    printer_aborted = true;
+    port.failed = true;
+    port.given_up = true;
+    port.aborted = true;
 }
 
 // Waits until the port is ready: flushing, until it holds nothing back; otherwise until it
@@ -46,12 +37,11 @@ void port_failed(Printer* printer, uint16_t port) {
 // FINISH_POLLS polls, or Esc is pressed again, the job is given up at once, so the program
 // is never stuck. False when the bytes are not to be sent: the job was given up or the port
 // failed.
-bool wait_for_port(bool flushing) {
+bool wait_for_port(PrinterPort& port, bool flushing) {
     Printer* printer = platform().printer;
-    uint16_t port = config().printer_port;
     uint32_t polls = 0;
-    while (!printer_given_up) {
-        uint8_t status = flushing ? printer->flush(port) : printer->status(port);
+    while (!port.given_up) {
+        uint8_t status = flushing ? printer->flush(port.number) : printer->status(port.number);
         if ((status & PRINTER_IO_ERROR) != 0) {
             port_failed(printer, port);
             break;
@@ -60,15 +50,15 @@ bool wait_for_port(bool flushing) {
             return true;
         }
         bool esc = escape_pressed();
-        if (printer_aborted) {
+        if (port.aborted) {
             // A stop request reads as Esc at every poll: for it only the time limit counts.
             if ((esc && !stop_requested()) || ++polls > FINISH_POLLS) {
-                printer_given_up = true;
+                port.given_up = true;
                 break;
             }
             platform().system->delay_ms(FINISH_POLL_MS);
         } else if (esc) {
-            printer_aborted = true;
+            port.aborted = true;
         }
     }
     return false;
@@ -76,64 +66,63 @@ bool wait_for_port(bool flushing) {
 
 }  // namespace
 
-void printer_put_byte(uint8_t b) {
-    if (!wait_for_port(false)) {
+void printer_put_byte(PrinterPort& port, uint8_t b) {
+    if (!wait_for_port(port, false)) {
         return;
     }
-    platform().printer->put(config().printer_port, b);
-    ++printer_job_bytes;
+    platform().printer->put(port.number, b);
+    ++port.job_bytes;
 }
 
-void printer_put_string(const char* text) {
-    printer_put_bytes(reinterpret_cast<const uint8_t*>(text),
+void printer_put_string(PrinterPort& port, const char* text) {
+    printer_put_bytes(port, reinterpret_cast<const uint8_t*>(text),
                       static_cast<uint32_t>(std::strlen(text)));
 }
 
 // As printer_put_byte for each byte: the same waits at a busy printer, the same bytes; only the
 // port takes what it can hold in one call.
-void printer_put_bytes(const uint8_t* data, uint32_t count) {
+void printer_put_bytes(PrinterPort& port, const uint8_t* data, uint32_t count) {
     Printer* printer = platform().printer;
-    uint16_t port = config().printer_port;
-    while (count > 0 && wait_for_port(false)) {
-        uint32_t sent = printer->put_block(port, data, count);
+    while (count > 0 && wait_for_port(port, false)) {
+        uint32_t sent = printer->put_block(port.number, data, count);
         if (sent == 0) {
-            printer->put(port, *data);  // ready, and yet nothing taken: one byte, as ever
+            printer->put(port.number, *data);  // ready, and yet nothing taken: one byte, as ever
             sent = 1;
         }
         data += sent;
         count -= sent;
-        printer_job_bytes += sent;
+        port.job_bytes += sent;
     }
 }
 
-bool printer_flush() {
-    if (printer_job_bytes != 0) {
-        wait_for_port(true);
+bool printer_flush(PrinterPort& port) {
+    if (port.job_bytes != 0) {
+        wait_for_port(port, true);
     }
-    return !printer_failed;
+    return !port.failed;
 }
 
-bool printer_end_job() {
-    bool failed = !printer_flush();
+bool printer_end_job(PrinterPort& port) {
+    bool failed = !printer_flush(port);
     Printer* printer = platform().printer;
-    if (printer_given_up) {
-        printer->discard(config().printer_port);  // nobody waits for those bytes any more
+    if (port.given_up) {
+        printer->discard(port.number);  // nobody waits for those bytes any more
     }
     printer->end_job();
-    PrinterFault ended = printer->fault(config().printer_port);
+    PrinterFault ended = printer->fault(port.number);
     if (!failed && ended.kind != PRINTER_FAULT_NONE) {
-        last_fault = ended;
+        port.last_fault = ended;
         failed = true;
     }
-    printer_job_bytes = 0;
-    printer_aborted = false;
-    printer_given_up = false;
-    printer_failed = false;
+    port.job_bytes = 0;
+    port.aborted = false;
+    port.given_up = false;
+    port.failed = false;
     return !failed;
 }
 
-std::string printer_failure_text() {
-    return describe_printer_fault(config().printer_port, last_fault);
+std::string printer_failure_text(const PrinterPort& port) {
+    return describe_printer_fault(port.number, port.last_fault);
 }
 
 }  // namespace pxr

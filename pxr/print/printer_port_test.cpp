@@ -58,33 +58,35 @@ TEST(PrinterFailureText, NamesThePortWhatWentWrongAndTheDestination) {
 
 TEST(PrinterPortTest, AFailedPortDropsTheRestOfTheJobAndTheNextJobStartsAfresh) {
     PrintBench bench;
+    PrinterPort& port = bench.run.port;
     bench.tp.printer.fail_after(4, {PRINTER_FAULT_FULL, "/mnt/out.ps", "File too large", -1, 0});
-    printer_put_string("0123456789");
+    printer_put_string(port, "0123456789");
     EXPECT_EQ(bench.printed(), "0123");
-    EXPECT_TRUE(printer_failed && printer_given_up && printer_aborted);
-    EXPECT_FALSE(printer_flush());
-    EXPECT_EQ(printer_failure_text(), "Printer LPT1 out of room (File too large): /mnt/out.ps");
-    EXPECT_FALSE(printer_end_job());
-    EXPECT_FALSE(printer_failed || printer_given_up || printer_aborted);
+    EXPECT_TRUE(port.failed && port.given_up && port.aborted);
+    EXPECT_FALSE(printer_flush(port));
+    EXPECT_EQ(printer_failure_text(port), "Printer LPT1 out of room (File too large): /mnt/out.ps");
+    EXPECT_FALSE(printer_end_job(port));
+    EXPECT_FALSE(port.failed || port.given_up || port.aborted);
 
-    printer_put_string("next");
+    printer_put_string(port, "next");
     EXPECT_EQ(bench.printed(), "0123next");
-    EXPECT_EQ(printer_job_bytes, 4u);
-    EXPECT_TRUE(printer_end_job());
+    EXPECT_EQ(port.job_bytes, 4u);
+    EXPECT_TRUE(printer_end_job(port));
 }
 
 TEST(PrinterPortTest, AFlushWaitsForABusyPrinterAndEscAbandonsIt) {
     PrintBench bench;
-    printer_put_string("page");
+    PrinterPort& port = bench.run.port;
+    printer_put_string(port, "page");
     bench.tp.printer.set_busy(true);
     bench.tp.keyboard.push_key(0x1B);
-    EXPECT_TRUE(printer_flush());  // busy is not failed
-    EXPECT_TRUE(printer_aborted);
-    EXPECT_TRUE(printer_given_up);  // a printer that takes nothing is not waited for
+    EXPECT_TRUE(printer_flush(port));  // busy is not failed
+    EXPECT_TRUE(port.aborted);
+    EXPECT_TRUE(port.given_up);  // a printer that takes nothing is not waited for
     EXPECT_LE(bench.tp.system.slept_ms, 100u);
     EXPECT_GT(bench.tp.printer.flushes().size(), 1u);
     bench.tp.printer.set_busy(false);
-    EXPECT_TRUE(printer_end_job());
+    EXPECT_TRUE(printer_end_job(port));
     EXPECT_EQ(bench.tp.printer.discards(), 1);  // what it held back is not waited for again
 }
 
@@ -107,6 +109,7 @@ TEST(PrinterPortTest, AfterEscASlowPrinterTakesTheRestAndAStalledOneIsGivenUpAtO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PrintBench bench;
+        PrinterPort& port = bench.run.port;
         if (c.busy_polls_per_byte == 0) {
             bench.tp.printer.set_busy(true);
         }
@@ -117,16 +120,16 @@ TEST(PrinterPortTest, AfterEscASlowPrinterTakesTheRestAndAStalledOneIsGivenUpAtO
         } else {
             bench.tp.keyboard.push_key(0x1B);
         }
-        printer_put_string("0123456789");
-        EXPECT_TRUE(printer_aborted);
-        EXPECT_EQ(printer_given_up, c.given_up);
+        printer_put_string(port, "0123456789");
+        EXPECT_TRUE(port.aborted);
+        EXPECT_EQ(port.given_up, c.given_up);
         EXPECT_EQ(bench.printed(), c.given_up ? ">" : ">0123456789");
         if (c.given_up) {
             EXPECT_LE(bench.tp.system.slept_ms, 100u);
         }
         bench.tp.system.stop_status = -1;
         bench.tp.printer.set_busy(false);
-        printer_end_job();
+        printer_end_job(port);
     }
 }
 

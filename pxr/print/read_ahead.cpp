@@ -7,10 +7,9 @@
 #include <system_error>
 
 #include "module_api/module_binding.h"
-#include "pxr/print/page_layout.h"
+#include "pxr/print/print_run.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/selector/file_entry.h"
-#include "pxr/services/config.h"
 #include "pxr/services/resources.h"
 
 namespace pxr {
@@ -25,12 +24,12 @@ constexpr uint64_t BUDGET_UNKNOWN_HOST = 1ull << 30;
 std::unique_ptr<Plan> plan_in_force;
 ReadAheadStats last_stats;
 
-Settings settings_now(uint32_t threads) {
+Settings settings_for(const PrintRun& run, uint32_t threads) {
     Settings s;
-    s.frame_width = frame_width;
-    s.frame_height = frame_height;
-    s.fit = config().fit_to_frame == 1;
-    s.halftone = config().dither_method == DITHER_HALFTONE;
+    s.frame_width = run.page.frame_width;
+    s.frame_height = run.page.frame_height;
+    s.fit = run.settings.fit_to_frame == 1;
+    s.halftone = run.settings.dither_method == DITHER_HALFTONE;
     s.threads = threads;
     uint64_t available = platform().system->available_memory();
     s.budget = available != 0 ? available / 2 : BUDGET_UNKNOWN_HOST;
@@ -195,7 +194,7 @@ uint32_t read_ahead_threads() {
     return threads < 1 ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
 }
 
-void read_ahead_begin(const FileEntry* entries, uint32_t count) {
+void read_ahead_begin(const PrintRun& run, const FileEntry* entries, uint32_t count) {
     read_ahead_end();
     last_stats = ReadAheadStats{};
     uint32_t threads = read_ahead_threads();
@@ -212,7 +211,7 @@ void read_ahead_begin(const FileEntry* entries, uint32_t count) {
     if (threads < 2 || plan->pictures.size() < 2) {
         return;
     }
-    plan->settings = settings_now(threads);
+    plan->settings = settings_for(run, threads);
     plan->stats.budget = plan->settings.budget;
     plan->modules.resize(MAX_FORMATS);
     plan->module_copied.assign(MAX_FORMATS, false);

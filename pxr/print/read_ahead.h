@@ -34,18 +34,20 @@
 namespace pxr {
 
 struct FileEntry;
+struct PrintRun;
 
-// The files that the job is about to print with print_file, in this order. With more than one
-// thread and at least two files (directories are passed over), workers start on them.
-void read_ahead_begin(const FileEntry* entries, uint32_t count);
+// The files that the job is about to print with print_file in the run, in this order. With
+// more than one thread and at least two files (directories are passed over), workers start on
+// them, with the run's frame and settings.
+void read_ahead_begin(const PrintRun& run, const FileEntry* entries, uint32_t count);
 // print_file turns to this file: what was read ahead for files before it is dropped, the next
 // files are opened for the workers. A file other than the next one planned ends the plan.
 void read_ahead_turn(const FileEntry& entry);
 // In place of the module's read_image in the current file's turn: true when the picture read
-// ahead was taken, with the read's result (and header_changed when the file's header changed
-// during the read); false when the file is to be decoded here.
-bool read_ahead_read(uint8_t* module, const char* file_name, uint16_t* result,
-                     bool* header_changed);
+// ahead was taken, with the read's result (and run.image as the read leaves it:
+// header_changed when the file's header changed during the read); false when the file is to
+// be decoded here.
+bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint16_t* result);
 // Ends the plan: workers stop at their next line and are joined, everything is freed.
 void read_ahead_end();
 

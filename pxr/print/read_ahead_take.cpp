@@ -8,7 +8,7 @@
 #include "common/console.h"
 #include "module_api/module_binding.h"
 #include "platform/real_memory.h"
-#include "pxr/print/acquire.h"
+#include "pxr/print/print_run.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
@@ -85,11 +85,12 @@ class BufferReplay {
 
 // Until the worker has delivered its first line or finished: whether its picture can stand
 // for a decode here.
-bool usable_start(Plan& plan, Picture& p, uint8_t* module, BufferReplay& buffers) {
+bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* module,
+                  BufferReplay& buffers) {
     std::unique_lock<std::mutex> hold(plan.lock);
     wait_for(plan, p, hold, [&] { return p.queried; });
-    if (!p.query_ok || !same_picture(p.query_info, image_info) ||
-        p.scaled != (scale_table != nullptr) || !same_code(module, *p.module)) {
+    if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
+        p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
         return false;
     }
     wait_for(plan, p, hold, [&] { return p.finished || p.lines.load() != 0; });
@@ -104,7 +105,8 @@ bool usable_start(Plan& plan, Picture& p, uint8_t* module, BufferReplay& buffers
 // The lines as they come, each counted into the progress box with a poll for Esc, until the
 // decode's end (true), Esc (RESULT_ABORTED) or a buffer taken after the first line that
 // cannot be had (RESULT_NO_MEMORY).
-bool replay_lines(Plan& plan, Picture& p, BufferReplay& buffers, uint16_t* stopped) {
+bool replay_lines(ImageState& image, Plan& plan, Picture& p, BufferReplay& buffers,
+                  uint16_t* stopped) {
     uint32_t replayed = 0;
     for (;;) {
         std::vector<BufferEvent> events;
@@ -122,8 +124,8 @@ bool replay_lines(Plan& plan, Picture& p, BufferReplay& buffers, uint16_t* stopp
                 *stopped = RESULT_NO_MEMORY;
                 return false;
             }
-            ++lines_delivered;
-            show_progress(lines_delivered, 0);
+            ++image.lines_delivered;
+            show_progress(image.lines_delivered, 0);
             if (key_waiting() && read_key() == KEY_ESC) {
                 *stopped = RESULT_ABORTED;
                 return false;
@@ -151,8 +153,8 @@ void store_picture(const Picture& p) {
 
 using namespace read_ahead;
 
-bool read_ahead_read(uint8_t* module, const char* file_name, uint16_t* result,
-                     bool* header_changed) {
+bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint16_t* result) {
+    ImageState& image = run.image;
     Plan* plan = current_plan();
     if (plan == nullptr || plan->next_turn == 0) {
         return false;
@@ -170,7 +172,7 @@ bool read_ahead_read(uint8_t* module, const char* file_name, uint16_t* result,
         }
     }
     BufferReplay buffers;
-    if (!usable_start(*plan, p, module, buffers)) {
+    if (!usable_start(image, *plan, p, module, buffers)) {
         buffers.give_back_all();
         std::lock_guard<std::mutex> hold(plan->lock);
         drop_picture(*plan, p);
@@ -178,13 +180,13 @@ bool read_ahead_read(uint8_t* module, const char* file_name, uint16_t* result,
         return false;
     }
     uint16_t stopped = RESULT_OK;
-    bool completed = replay_lines(*plan, p, buffers, &stopped);
+    bool completed = replay_lines(image, *plan, p, buffers, &stopped);
     buffers.give_back_all();
     if (completed) {
         // The worker has finished: what it produced no longer changes.
         *result = p.result;
-        *header_changed = p.header_changed;
-        image_info = p.final_info;
+        image.header_changed = p.header_changed;
+        image.image_info = p.final_info;
         if (p.result == RESULT_OK && !p.header_changed) {
             store_picture(p);
         }

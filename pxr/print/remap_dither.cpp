@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "platform/real_memory.h"
-#include "pxr/print/acquire.h"
-#include "pxr/print/page_layout.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/status_row.h"
@@ -20,23 +18,20 @@ const uint8_t BAYER_MATRIX[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-uint16_t darkest = 255, lightest = 0;
-uint16_t diffusion_threshold = 0;
-
 namespace {
 
 // The printed width, never more than a stored line holds.
-uint16_t printed_width(const ImageInfo& info) {
-    return std::min({info.width, frame_width, line_store.line_bytes});
+uint16_t printed_width(const PrintRun& run, const ImageInfo& info) {
+    return std::min({info.width, run.page.frame_width, line_store.line_bytes});
 }
 
-uint16_t printed_height(const ImageInfo& info) {
-    return std::min(info.height, frame_height);
+uint16_t printed_height(const PrintRun& run, const ImageInfo& info) {
+    return std::min(info.height, run.page.frame_height);
 }
 
-void widen_bounds(uint8_t level) {
-    darkest = std::min<uint16_t>(darkest, level);
-    lightest = std::max<uint16_t>(lightest, level);
+void widen_bounds(ImageState& image, uint8_t level) {
+    image.darkest = std::min<uint16_t>(image.darkest, level);
+    image.lightest = std::max<uint16_t>(image.lightest, level);
 }
 
 void set_bit(uint8_t* row, uint16_t x, bool white) {
@@ -102,12 +97,12 @@ inline int clamped(int level, int share) {
 // pixel to the right and the pixels below that the current one reaches are carried in locals,
 // the bits gathered eight at a time: the same levels in the same order as pixel by pixel in
 // the rows, which hold the same values afterwards.
-void diffusion_line(DitherRows& rows, bool has_next, uint16_t width) {
+void diffusion_line(const ImageState& image, DitherRows& rows, bool has_next, uint16_t width) {
     uint8_t* cur = rows.current;
     uint8_t* next = rows.next;
     uint8_t* out = rows.output;
-    const int threshold = diffusion_threshold;
-    const int light = lightest, dark = darkest;
+    const int threshold = image.diffusion_threshold;
+    const int light = image.lightest, dark = image.darkest;
     int c = width > 0 ? cur[0] : 0;  // the current pixel, with the error it received
     int below_left = 0;              // next[x - 1], waiting for its last share
     int below = has_next && width > 0 ? next[0] : 0;
@@ -163,7 +158,8 @@ uint8_t* load_remap_table(uint32_t number) {
     return table;
 }
 
-uint16_t remap_image(ImageInfo& info, const char* file_name) {
+uint16_t remap_image(PrintRun& run, ImageInfo& info, const char* file_name) {
+    ImageState& image = run.image;
     bool palette = info.bits_per_pixel <= 8;
     uint8_t* table = load_remap_table(palette ? REMAP_INDEXED : REMAP_RGB);
     if (table == nullptr) {
@@ -171,22 +167,23 @@ uint16_t remap_image(ImageInfo& info, const char* file_name) {
     }
     show_status(42, file_name);
     show_progress(0, info.height);
-    darkest = 255;
-    lightest = 0;
+    image.darkest = 255;
+    image.lightest = 0;
     if (palette) {
         for (uint32_t i = 0; i < (1u << info.bits_per_pixel); ++i) {
-            widen_bounds(table[grey_map[i]]);
+            widen_bounds(image, table[image.grey_map[i]]);
         }
     }
-    uint16_t width = printed_width(info);
-    uint16_t height = printed_height(info);
+    uint16_t width = printed_width(run, info);
+    uint16_t height = printed_height(run, info);
     for (uint16_t y = 0; y < height; ++y) {
         show_progress(static_cast<uint16_t>(y + 1), 0);
         uint8_t* p = line_store_get(y);
         if (p == nullptr) {
             continue;
         }
-        uint8_t low = static_cast<uint8_t>(darkest), high = static_cast<uint8_t>(lightest);
+        uint8_t low = static_cast<uint8_t>(image.darkest);
+        uint8_t high = static_cast<uint8_t>(image.lightest);
         for (uint16_t x = 0; x < width; ++x) {
             uint8_t level = table[p[x]];
             p[x] = level;
@@ -194,8 +191,8 @@ uint16_t remap_image(ImageInfo& info, const char* file_name) {
             high = std::max(high, level);
         }
         if (!palette && width > 0) {
-            widen_bounds(low);
-            widen_bounds(high);
+            widen_bounds(image, low);
+            widen_bounds(image, high);
         }
         line_store_put(p, y);
     }
@@ -203,18 +200,19 @@ uint16_t remap_image(ImageInfo& info, const char* file_name) {
     return RESULT_OK;
 }
 
-uint16_t dither_image(ImageInfo& info, uint16_t method, const char* file_name) {
+uint16_t dither_image(PrintRun& run, ImageInfo& info, uint16_t method, const char* file_name) {
+    ImageState& image = run.image;
     DitherRows rows;
     if (!allocate_rows(rows, method)) {
         return RESULT_NO_MEMORY;
     }
-    if (remap_image(info, file_name) != RESULT_OK) {
+    if (remap_image(run, info, file_name) != RESULT_OK) {
         free_rows(rows);
         return RESULT_NO_MEMORY;
     }
-    diffusion_threshold = static_cast<uint16_t>((darkest + lightest) / 2);
-    uint16_t width = printed_width(info);
-    uint16_t height = printed_height(info);
+    image.diffusion_threshold = static_cast<uint16_t>((image.darkest + image.lightest) / 2);
+    uint16_t width = printed_width(run, info);
+    uint16_t height = printed_height(run, info);
     info.bits_per_pixel = 1;
     show_status(26, file_name);
     show_progress(0, height);
@@ -232,7 +230,7 @@ uint16_t dither_image(ImageInfo& info, uint16_t method, const char* file_name) {
             if (has_next) {
                 copy_line(rows.next, static_cast<uint16_t>(y + 1), width);
             }
-            diffusion_line(rows, has_next, width);
+            diffusion_line(image, rows, has_next, width);
         }
         line_store_put(rows.output, y);
         if (method != DITHER_METHOD_BAYER && has_next) {

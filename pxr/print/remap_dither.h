@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pxr/services/format_module.h"
+#include "pxr/print/print_run.h"
 
 namespace pxr {
 
@@ -18,16 +18,14 @@ constexpr uint16_t DITHER_METHOD_DIFFUSION = 1;
 
 extern const uint8_t BAYER_MATRIX[8][8];
 
-// Bounds of the remapped picture, and the diffusion threshold between them.
-extern uint16_t darkest, lightest;
-extern uint16_t diffusion_threshold;
-
 // RMAP resource `number` as a far block of 256 bytes (caller frees), or null when it is
 // missing or shorter than 256 bytes.
 uint8_t* load_remap_table(uint32_t number);
 
-uint16_t remap_image(ImageInfo& info, const char* file_name);
-uint16_t dither_image(ImageInfo& info, uint16_t method, const char* file_name);
+// Over the run's picture in the line store (its grey map, its frame); the bounds of the
+// remapped picture and the diffusion threshold go to run.image.
+uint16_t remap_image(PrintRun& run, ImageInfo& info, const char* file_name);
+uint16_t dither_image(PrintRun& run, ImageInfo& info, uint16_t method, const char* file_name);
 
 // level + share, limited to 0..255.
 uint8_t clamp_level(int level, int share);

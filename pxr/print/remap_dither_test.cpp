@@ -20,12 +20,11 @@ using Rows = std::vector<std::vector<uint8_t>>;
 class DitherTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        set_frame_size();
         if (!bench_->resources_ready() || !bench_->allocate_store(576, 720)) {
             GTEST_SKIP() << "line store or resource file not available";
         }
         for (int i = 0; i < 256; ++i) {
-            grey_map[i] = static_cast<uint8_t>(i);
+            image().grey_map[i] = static_cast<uint8_t>(i);
         }
     }
 
@@ -46,6 +45,9 @@ class DitherTest : public ::testing::Test {
         return (line[x / 8] & (0x80 >> (x % 8))) != 0;
     }
 
+    PrintRun& run() { return bench_->run; }
+    ImageState& image() { return bench_->run.image; }
+
     std::unique_ptr<PrintBench> bench_ = std::make_unique<PrintBench>();
 };
 
@@ -55,7 +57,7 @@ Rows uniform(uint8_t level, int width, int height) {
 
 TEST_F(DitherTest, BayerAtWhitePrintsOneDotPerBlockWhereTheMatrixHolds63) {
     ImageInfo info = picture(uniform(255, 16, 16), 8);
-    ASSERT_EQ(dither_image(info, DITHER_METHOD_BAYER, "W.GIF"), RESULT_OK);
+    ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_BAYER, "W.GIF"), RESULT_OK);
     EXPECT_EQ(info.bits_per_pixel, 1);
     for (uint16_t y = 0; y < 16; ++y) {
         for (uint16_t x = 0; x < 16; ++x) {
@@ -67,7 +69,7 @@ TEST_F(DitherTest, BayerAtWhitePrintsOneDotPerBlockWhereTheMatrixHolds63) {
 
 TEST_F(DitherTest, BayerAtBlackIsAllBlackAndTheMatrixRowIsChosenByTheColumn) {
     ImageInfo info = picture(uniform(0, 8, 2), 8);
-    ASSERT_EQ(dither_image(info, DITHER_METHOD_BAYER, "B.GIF"), RESULT_OK);
+    ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_BAYER, "B.GIF"), RESULT_OK);
     for (uint16_t x = 0; x < 8; ++x) {
         EXPECT_FALSE(white(x, 0) || white(x, 1));
     }
@@ -76,17 +78,17 @@ TEST_F(DitherTest, BayerAtBlackIsAllBlackAndTheMatrixRowIsChosenByTheColumn) {
 
     // Level 160 gives 40: above BAYER_MATRIX[0][1] = 32, below BAYER_MATRIX[1][0] = 48.
     info = picture(uniform(160, 2, 2), 8);
-    ASSERT_EQ(dither_image(info, DITHER_METHOD_BAYER, "G.GIF"), RESULT_OK);
+    ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_BAYER, "G.GIF"), RESULT_OK);
     EXPECT_TRUE(white(0, 1));
     EXPECT_FALSE(white(1, 0));
 }
 
 TEST_F(DitherTest, DiffusionStretchesTheRemappedRangeOfAnRgbPicture) {
     ImageInfo info = picture({{150, 100, 126, 120}}, 24);
-    ASSERT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "RGB.TIF"), RESULT_OK);
-    EXPECT_EQ(darkest, 100);
-    EXPECT_EQ(lightest, 150);
-    EXPECT_EQ(diffusion_threshold, 125);
+    ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_DIFFUSION, "RGB.TIF"), RESULT_OK);
+    EXPECT_EQ(image().darkest, 100);
+    EXPECT_EQ(image().lightest, 150);
+    EXPECT_EQ(image().diffusion_threshold, 125);
     // 150 and 100 are white and black without error; 126 is white leaving -24, so that the
     // last pixel becomes 120 - 10 = 110: black.
     EXPECT_TRUE(white(0, 0));
@@ -96,20 +98,20 @@ TEST_F(DitherTest, DiffusionStretchesTheRemappedRangeOfAnRgbPicture) {
 }
 
 TEST_F(DitherTest, PaletteBoundsComeFromEveryPaletteEntry) {
-    std::memset(grey_map, 128, sizeof grey_map);
-    grey_map[3] = 10;
-    grey_map[15] = 240;
-    grey_map[16] = 0;  // beyond the 16 entries of a 4-bit palette
+    std::memset(image().grey_map, 128, sizeof image().grey_map);
+    image().grey_map[3] = 10;
+    image().grey_map[15] = 240;
+    image().grey_map[16] = 0;  // beyond the 16 entries of a 4-bit palette
     ImageInfo info = picture(uniform(128, 4, 4), 4);
-    ASSERT_EQ(remap_image(info, "P.PCX"), RESULT_OK);
-    EXPECT_EQ(darkest, 10);
-    EXPECT_EQ(lightest, 240);
+    ASSERT_EQ(remap_image(run(), info, "P.PCX"), RESULT_OK);
+    EXPECT_EQ(image().darkest, 10);
+    EXPECT_EQ(image().lightest, 240);
 }
 
 TEST_F(DitherTest, SingleColourRgbPrintsBlackWithoutPassingErrors) {
     ImageInfo info = picture(uniform(77, 9, 3), 24);
-    ASSERT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "ONE.TIF"), RESULT_OK);
-    EXPECT_EQ(diffusion_threshold, 77);
+    ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_DIFFUSION, "ONE.TIF"), RESULT_OK);
+    EXPECT_EQ(image().diffusion_threshold, 77);
     for (uint16_t y = 0; y < 3; ++y) {
         for (uint16_t x = 0; x < 9; ++x) {
             EXPECT_FALSE(white(x, y));
@@ -134,8 +136,8 @@ TEST_F(DitherTest, NegativeErrorSharesTruncateTowardZero) {
     };
     for (const auto& c : cases) {
         ImageInfo info = picture(c.rows, 8);
-        ASSERT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "E.GIF"), RESULT_OK);
-        EXPECT_EQ(diffusion_threshold, 127);
+        ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_DIFFUSION, "E.GIF"), RESULT_OK);
+        EXPECT_EQ(image().diffusion_threshold, 127);
         EXPECT_TRUE(white(0, 0)) << c.share;
         EXPECT_TRUE(white(c.x, c.y)) << c.share;
     }
@@ -192,8 +194,8 @@ TEST_F(DitherTest, DiffusionFollowsTheRulePixelForPixel) {
             }
         }
         ImageInfo info = picture(rows, 8);
-        ASSERT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "N.GIF"), RESULT_OK);
-        auto expected = diffuse_by_the_rule(rows, darkest, lightest);
+        ASSERT_EQ(dither_image(run(), info, DITHER_METHOD_DIFFUSION, "N.GIF"), RESULT_OK);
+        auto expected = diffuse_by_the_rule(rows, image().darkest, image().lightest);
         for (int y = 0; y < h; ++y) {
             auto line =
                 bench_->get_line(static_cast<uint16_t>(y), static_cast<uint16_t>((w + 7) / 8));
@@ -212,7 +214,7 @@ TEST_F(DitherTest, EscStopsTheDitherAtTheNextLine) {
     ImageInfo info = picture(uniform(200, 8, 4), 8);
     bench_->tp.keyboard.push_text("x");  // line 0 goes on, Esc stops line 1
     bench_->tp.keyboard.push_key(0x1B);
-    EXPECT_EQ(dither_image(info, DITHER_METHOD_DIFFUSION, "ESC.GIF"), RESULT_ABORTED);
+    EXPECT_EQ(dither_image(run(), info, DITHER_METHOD_DIFFUSION, "ESC.GIF"), RESULT_ABORTED);
     EXPECT_EQ(bench_->get_line(2, 8), std::vector<uint8_t>(8, 200));  // never reached
     EXPECT_EQ(bench_->tp.keyboard.keys_left(), 0u);
 }
@@ -227,7 +229,6 @@ TEST(ClampLevelTest, AddsAndLimits) {
 
 TEST(RemapTableTest, MissingOrShortTablesFailTheDither) {
     PrintBench bench({{"RMAP", 1, std::string(255, 'x')}, {"RMAP", 3, identity_table()}});
-    set_frame_size();
     if (!bench.resources_ready() || !bench.allocate_store(576, 720)) {
         GTEST_SKIP() << "line store or resource file not available";
     }
@@ -235,10 +236,10 @@ TEST(RemapTableTest, MissingOrShortTablesFailTheDither) {
     info.width = 10;
     info.height = 10;
     info.bits_per_pixel = 8;
-    EXPECT_EQ(dither_image(info, DITHER_METHOD_BAYER, "PAL.GIF"), RESULT_NO_MEMORY);
+    EXPECT_EQ(dither_image(bench.run, info, DITHER_METHOD_BAYER, "PAL.GIF"), RESULT_NO_MEMORY);
     EXPECT_EQ(info.bits_per_pixel, 8);
     info.bits_per_pixel = 24;
-    EXPECT_EQ(dither_image(info, DITHER_METHOD_BAYER, "RGB.JPG"), RESULT_OK);
+    EXPECT_EQ(dither_image(bench.run, info, DITHER_METHOD_BAYER, "RGB.JPG"), RESULT_OK);
 }
 
 TEST_F(DitherTest, RemapReplacesEveryPrintedLevelAndLeavesTheRestAlone) {
@@ -252,11 +253,11 @@ TEST_F(DitherTest, RemapReplacesEveryPrintedLevelAndLeavesTheRestAlone) {
     ASSERT_TRUE(bench_->allocate_store(576, 720));
     ImageInfo info = picture({{0, 10, 200}, {255, 1, 2}}, 24);
     info.width = 2;  // the third column lies outside the printed width
-    ASSERT_EQ(remap_image(info, "R.TIF"), RESULT_OK);
+    ASSERT_EQ(remap_image(run(), info, "R.TIF"), RESULT_OK);
     EXPECT_EQ(bench_->get_line(0, 3), (std::vector<uint8_t>{255, 245, 200}));
     EXPECT_EQ(bench_->get_line(1, 3), (std::vector<uint8_t>{0, 254, 2}));
-    EXPECT_EQ(darkest, 0);
-    EXPECT_EQ(lightest, 255);
+    EXPECT_EQ(image().darkest, 0);
+    EXPECT_EQ(image().lightest, 255);
 }
 
 }  // namespace

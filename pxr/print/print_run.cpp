@@ -1,0 +1,38 @@
+#include "pxr/print/print_run.h"
+
+#include "pxr/print/page_layout.h"
+#include "pxr/print/printer_language.h"
+#include "pxr/services/config.h"
+
+namespace pxr {
+
+RunSettings settings_now() {
+    const ConfigBlock& cfg = config();
+    RunSettings s;
+    s.printer_type = cfg.printer_type;
+    s.printer_port = cfg.printer_port;
+    s.dither_method = cfg.dither_method;
+    s.orientation = cfg.orientation;
+    s.fit_to_frame = cfg.fit_to_frame;
+    s.detailed_names = cfg.detailed_names;
+    s.page_numbers = cfg.page_numbers;
+    s.eject_delay = cfg.eject_delay;
+    s.paper = paper_size();
+    return s;
+}
+
+void begin_run(PrintRun& run, const RunSettings& settings) {
+    run.settings = settings;
+    run.language = &printer_language(settings.printer_type);
+    run.page = PageState{};
+    run.port = PrinterPort{};
+    run.port.number = settings.printer_port;
+    run.postscript = PostScriptDocument{};
+    run.laserjet = LaserJetPage{};
+    run.image = ImageState{};
+    run.tally = RunTally{};
+    set_frame_size(run);
+    layout_frames(run);
+}
+
+}  // namespace pxr
