@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/dos_file.h"
 #include "config_offset.h"
+#include "instl/installer_help.h"
 #include "instl/installer_texts.h"
 #include "instl/page_selector.h"
 #include "instl/program_file.h"
@@ -78,7 +79,10 @@ int run_installer(uint16_t handle, const ProgramLocation& program) {
 
 }  // namespace
 
-int installer_main(int, char**) {
+int installer_main(int argc, char** argv) {
+    if (int status = handle_installer_option(argc, argv); status >= 0) {
+        return status;
+    }
     hide_cursor_needs_screen = false;
     screen_address = find_text_screen();
     load_installer_texts(TEXTS_FILE);

@@ -123,6 +123,11 @@ void HostSystem::write_stdout(const char* bytes, size_t count) {
     std::fflush(stdout);
 }
 
+void HostSystem::write_stderr(const char* bytes, size_t count) {
+    std::fwrite(bytes, 1, count, stderr);
+    std::fflush(stderr);
+}
+
 void HostSystem::set_break_handler(std::function<bool()> handler) {
     break_handler() = std::move(handler);
 }

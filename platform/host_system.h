@@ -19,6 +19,7 @@ class HostSystem : public System {
     void nosound() override;
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
+    void write_stderr(const char* bytes, size_t count) override;
     void set_break_handler(std::function<bool()> handler) override;
     void catch_stop_signals() override;
     bool stop_requested() override;

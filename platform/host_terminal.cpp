@@ -152,6 +152,7 @@ class NcursesTerminal : public HostTerminal {
     bool active() override { return active_; }
     void start() override;
     void suspend() override;
+    bool terminal_attached() override { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
   private:
     bool initialise();

@@ -209,6 +209,9 @@ class Display {
     virtual void start() = 0;
     // Gives the terminal back to the host (for the DOS shell and at exit).
     virtual void suspend() = 0;
+    // True when the program has a terminal to show its full screen on and read keys from
+    // (standard input and output are both one). Asked before start(); writes nothing.
+    virtual bool terminal_attached() { return true; }
 };
 
 // ---------------------------------------------------------------- printer, sound, system
@@ -300,6 +303,9 @@ class System {
     virtual void delay_ms(uint32_t ms) = 0;
     // Writes bytes to the host's standard output (used while no full screen is active).
     virtual void write_stdout(const char* bytes, size_t count) = 0;
+    // Writes bytes to the host's standard error (usage errors and what stops the program
+    // before its screen is up).
+    virtual void write_stderr(const char* bytes, size_t count) = 0;
     // Installs the keyboard-break handler: called for Ctrl-C; returns true to resume.
     virtual void set_break_handler(std::function<bool()> handler) = 0;
     // From this call on, SIGTERM, SIGHUP and SIGQUIT ask the program to stop instead of ending

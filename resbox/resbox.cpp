@@ -1,5 +1,6 @@
 #include "resbox/resbox.h"
 
+#include "resbox/resbox_help.h"
 #include "resbox/resbox_operations.h"
 #include "resbox/resbox_options.h"
 #include "resbox/resbox_output.h"
@@ -59,6 +60,9 @@ int run_operation(const ResboxOptions& options) {
 }  // namespace
 
 int resbox_main(int argc, char** argv) {
+    if (int status = handle_resbox_option(argc, argv); status >= 0) {
+        return status;
+    }
     resbox_print("%s", BANNER);
     ResboxOptions options;
     std::string refusal;

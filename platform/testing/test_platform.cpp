@@ -168,6 +168,10 @@ void TestSystem::write_stdout(const char* bytes, size_t count) {
     stdout_text.append(bytes, count);
 }
 
+void TestSystem::write_stderr(const char* bytes, size_t count) {
+    stderr_text.append(bytes, count);
+}
+
 void TestSystem::set_break_handler(std::function<bool()> handler) {
     break_handler = std::move(handler);
 }

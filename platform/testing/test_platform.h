@@ -44,7 +44,9 @@ class HeadlessDisplay : public Display {
     bool active() override { return active_; }
     void start() override { active_ = true; }
     void suspend() override { active_ = false; }
+    bool terminal_attached() override { return attached; }
 
+    bool attached = true;                 // false: as if run from a pipe or cron
     std::string row_text(int row) const;  // 80 characters, code page 437 bytes
     std::string text(int column, int row, int width) const;
     uint8_t attribute(int column, int row) const;
@@ -117,6 +119,7 @@ class TestSystem : public System {
     void nosound() override;
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
+    void write_stderr(const char* bytes, size_t count) override;
     void set_break_handler(std::function<bool()> handler) override;
     void catch_stop_signals() override { catching_stops = true; }
     bool stop_requested() override { return stop_status >= 0; }
@@ -126,7 +129,9 @@ class TestSystem : public System {
     // A test sets stop_status to what a caught stop signal would record (128 + its number).
     bool catching_stops = false;
     int stop_status = -1;
-    std::map<std::string, std::string> env;
+    // TEMP is set, empty: the temporary image file goes to the current folder, which a test
+    // can look into; a test that erases it sees the host's temporary folder (C:/tmp/).
+    std::map<std::string, std::string> env = {{"TEMP", ""}};
     uint64_t available_memory_bytes = 0;  // 0: the host cannot tell
     uint32_t processors = 1;
     std::vector<std::string> programs_run;
@@ -134,6 +139,7 @@ class TestSystem : public System {
     std::vector<uint16_t> tones;  // frequencies, 0 for nosound
     uint64_t slept_ms = 0;
     std::string stdout_text;
+    std::string stderr_text;
     std::function<bool()> break_handler;
 };
 

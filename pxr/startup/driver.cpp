@@ -18,6 +18,8 @@
 #include "pxr/services/resources.h"
 #include "pxr/services/screen_driver.h"
 #include "pxr/startup/command_line.h"
+#include "pxr/startup/long_options.h"
+#include "pxr/startup/terminal_check.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {
@@ -67,7 +69,9 @@ int pxr_main(int argc, char** argv) {
     platform().system->set_break_handler(break_handler);
     // A stop signal ends the work as Esc would and then leaves by the normal way below.
     platform().system->catch_stop_signals();
+    apply_long_options(argc, argv);
     apply_command_line(argc, argv);
+    require_terminal();
     if (!load_resources()) {
         startup_failure("PXR.RES");
     }

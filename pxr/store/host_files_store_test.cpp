@@ -62,11 +62,13 @@ TEST_F(HostStore, TemporaryFileLandsWhereTempSays) {
         const char* file;
     };
     const Case cases[] = {
-        {nullptr, "", "TEMP_$$$.$$$"},
+        {nullptr, "tmp", "TEMP_$$$.$$$"},  // unset: the host's temporary folder
+        {"", "", "TEMP_$$$.$$$"},          // set, even empty: as it says
         {"C:\\TMP\\", "TMP", "TEMP_$$$.$$$"},
         {"C:\\TMP", "", "TMPTEMP"},  // no separator: a file in the root whose name starts so
     };
     fs::create_directories(tp.host_path("TMP"));
+    fs::create_directories(tp.host_path("tmp"));  // the root of drive C: is the host's
     for (const Case& c : cases) {
         tp.system.env.erase("TEMP");
         if (c.temp != nullptr) {

@@ -53,6 +53,7 @@ class StoreTestEnv {
     void set_env(const char* name, const std::string& value) {
         test_platform.system.env[name] = value;
     }
+    void unset_env(const char* name) { test_platform.system.env.erase(name); }
 
     // Leaves exactly `bytes` (a multiple of 16) free above the blocks of the arena.
     static void leave_free(uint32_t bytes) {

@@ -137,11 +137,30 @@ int virtual_write_line(const uint8_t* line, uint16_t index) {
 
 }  // namespace
 
+// TEMP as it is, even empty. Without it the host's own temporary folder, on drive C: (the
+// host's root): TMPDIR when it is an absolute path that fits, else /tmp. The current folder
+// may be one the user cannot write, such as a photo CD.
+std::string temp_directory(System& system) {
+    std::string directory;
+    if (system.get_env("TEMP", &directory)) {
+        return directory;
+    }
+    std::string host;
+    if (!system.get_env("TMPDIR", &host) || host.empty() || host[0] != '/') {
+        host = "/tmp";
+    }
+    if (host.back() != '/') {
+        host += '/';
+    }
+    directory = "C:" + host;
+    return directory.size() <= TEMP_DIRECTORY_MAX ? directory : "C:/tmp/";
+}
+
 int build_temp_name(char (&name)[TEMP_NAME_BYTES]) {
     name[0] = '\0';
     std::string directory;
     if (platform().system != nullptr) {
-        platform().system->get_env("TEMP", &directory);
+        directory = temp_directory(*platform().system);
     }
     if (directory.size() > TEMP_DIRECTORY_MAX) {
         return 0;

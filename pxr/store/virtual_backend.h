@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "pxr/store/line_store.h"
 
@@ -12,7 +13,13 @@ constexpr size_t TEMP_DIRECTORY_MAX = 69;  // what TEMP may add before "TEMP_$$$
 
 const StoreBackEnd& virtual_backend();
 
-// The temporary file's name: TEMP (when set) immediately followed by "TEMP_$$$.$$$". Returns 0
+class System;
+
+// The folder of the temporary file as a DOS path prefix: TEMP when it is set (even empty),
+// else the host's temporary folder (TMPDIR, else /tmp) on drive C:, ending in "/".
+std::string temp_directory(System& system);
+
+// The temporary file's name: temp_directory immediately followed by "TEMP_$$$.$$$". Returns 0
 // and leaves an empty name when TEMP is longer than TEMP_DIRECTORY_MAX.
 int build_temp_name(char (&name)[TEMP_NAME_BYTES]);
 

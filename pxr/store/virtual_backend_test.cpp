@@ -14,23 +14,34 @@
 namespace pxr {
 namespace {
 
-TEST(VirtualBackEnd, TemporaryFileIsNamedFromTemp) {
+TEST(VirtualBackEnd, TemporaryFileIsNamedFromTempElseTheHostsTemporaryFolder) {
     struct Case {
-        const char* temp;  // null: unset
+        const char* temp;    // null: unset
+        const char* tmpdir;  // null: unset
         std::string file;
     };
     const std::string longest(69, 'D');
+    const std::string long_tmpdir = "/" + std::string(67, 'd');  // "C:" + it + "/" is 70
     const Case cases[] = {
-        {nullptr, "TEMP_$$$.$$$"},
-        {"", "TEMP_$$$.$$$"},
-        {"C:\\TMP\\", "C:\\TMP\\TEMP_$$$.$$$"},
-        {"C:\\TMP", "C:\\TMPTEMP_$$$.$$$"},
-        {longest.c_str(), longest + "TEMP_$$$.$$$"},
+        {nullptr, nullptr, "C:/tmp/TEMP_$$$.$$$"},
+        {nullptr, "/var/tmp", "C:/var/tmp/TEMP_$$$.$$$"},
+        {nullptr, "/run/user/1000/", "C:/run/user/1000/TEMP_$$$.$$$"},
+        {nullptr, "", "C:/tmp/TEMP_$$$.$$$"},
+        {nullptr, "relative", "C:/tmp/TEMP_$$$.$$$"},
+        {nullptr, long_tmpdir.c_str(), "C:/tmp/TEMP_$$$.$$$"},
+        {"", "/var/tmp", "TEMP_$$$.$$$"},  // set, even empty: the current folder
+        {"C:\\TMP\\", "/var/tmp", "C:\\TMP\\TEMP_$$$.$$$"},
+        {"C:\\TMP", nullptr, "C:\\TMPTEMP_$$$.$$$"},
+        {longest.c_str(), nullptr, longest + "TEMP_$$$.$$$"},
     };
     for (const Case& c : cases) {
         StoreTestEnv env;
+        env.unset_env("TEMP");
         if (c.temp != nullptr) {
             env.set_env("TEMP", c.temp);
+        }
+        if (c.tmpdir != nullptr) {
+            env.set_env("TMPDIR", c.tmpdir);
         }
         const StoreBackEnd& b = virtual_backend();
         ASSERT_EQ(b.allocate(0, 80, 480), 1) << c.file;

@@ -1,0 +1,95 @@
+#include "pxr/startup/long_options.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/long_options.h"
+#include "platform/platform.h"
+
+namespace pxr {
+
+namespace {
+
+const char* const USAGE =
+    "Usage: PXR [/SWITCH]...\n"
+    "       PXR \"?\"\n"
+    "       PXR --help | --version\n"
+    "\n"
+    "Pixorel prints catalogues of image files: contact sheets of reduced pictures,\n"
+    "each in a ruled frame with its name, as LaserJet PCL or PostScript. PXR shows a\n"
+    "full-screen file selector (it needs a terminal of at least 80 x 25): tag files\n"
+    "with T (all with A) and press F1 to print them; F2 catalogues a pile of\n"
+    "removable disks; ? lists the keys.\n"
+    "\n"
+    "Switches change the settings stored in PXR for one run (case does not matter,\n"
+    "the later of two wins, unknown ones are ignored):\n"
+    "  /LP1 /LP2 /LP3   print on port LPT1, LPT2 or LPT3\n"
+    "  /PSC  /HLJ       PostScript printer / LaserJet Plus printer\n"
+    "  /POR  /LAN       portrait / landscape orientation\n"
+    "  /FIT             fit each picture in its frame\n"
+    "  /DTY  /DTN       detailed / simple file names on the labels\n"
+    "  /BYR  /DIF       Bayer dither / error diffused dither\n"
+    "  /HFT             PostScript halftones (the printer's own screening)\n"
+    "  /VIR             virtual memory (a temporary file)\n"
+    "  /EMS  /XMS       expanded / extended memory\n"
+    "  /EMV  /XMV       expanded or virtual / extended or virtual memory\n"
+    "  /PGY  /PGN       page numbers / no page numbers\n"
+    "  /BWD  /BPN       beep / no beep when done in floppy mode\n"
+    "  /MON             monochrome screen colours\n"
+    "  \"?\"              the summary of the switches (quote it for the shell)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       this text\n"
+    "  --version        the program's name and version\n"
+    "\n"
+    "Host settings (environment variables):\n"
+    "  PXR_LPT1..PXR_LPT3  printer destination: a file or device path, or |command\n"
+    "                      (unset: LPTn.PRN in the folder PXR was started in)\n"
+    "  PXR_PAPER        a4 or letter (unset: PAPERSIZE, the file PAPERCONF names or\n"
+    "                   /etc/papersize, else letter)\n"
+    "  PXR_THREADS      threads that print a catalogue (unset: the processors)\n"
+    "  PXR_EXIF         0 prints photographs as stored instead of upright\n"
+    "  PXR_DRIVES       further drive letters, e.g. A=/media/usb;D=/srv/pictures\n"
+    "  PXR_CONV_KB      conventional memory in KB (unset: 560)\n"
+    "  PXR_EMS_KB       expanded memory in KB, 0 for none (unset: 8192)\n"
+    "  PXR_XMS_KB       extended memory in KB, 0 for none (unset: 8192)\n"
+    "  PXR_MONO         1 for a monochrome screen\n"
+    "  TEMP             folder of the temporary image file (unset: TMPDIR, else /tmp)\n"
+    "  COMSPEC          the shell that S starts (unset: SHELL)\n"
+    "\n"
+    "PXRINSTL changes the stored settings. See pxr(1).\n";
+
+[[noreturn]] void end_program(int status) {
+    platform().system->exit_program(status);
+}
+
+void write_out(const std::string& text) {
+    platform().system->write_stdout(text.data(), text.size());
+}
+
+}  // namespace
+
+const char* pxr_usage_text() {
+    return USAGE;
+}
+
+void apply_long_options(int argc, char** argv) {
+    std::string unknown;
+    switch (find_long_option(argc, argv, &unknown)) {
+        case LongOption::none:
+            return;
+        case LongOption::help:
+            write_out(USAGE);
+            end_program(0);
+        case LongOption::version:
+            write_out(version_line("PXR"));
+            end_program(0);
+        case LongOption::unknown:
+            break;
+    }
+    std::string error = "PXR: unknown option " + unknown + " (PXR --help lists the options)\n";
+    platform().system->write_stderr(error.data(), error.size());
+    end_program(USAGE_ERROR_STATUS);
+}
+
+}  // namespace pxr

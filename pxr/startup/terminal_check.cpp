@@ -1,0 +1,25 @@
+#include "pxr/startup/terminal_check.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace pxr {
+
+namespace {
+
+const char* const NO_TERMINAL =
+    "PXR: the file selector needs a terminal, and standard input or output is not one.\n";
+
+}  // namespace
+
+void require_terminal() {
+    Display* display = platform().display;
+    if (display == nullptr || display->terminal_attached()) {
+        return;
+    }
+    platform().system->write_stderr(NO_TERMINAL, std::strlen(NO_TERMINAL));
+    platform().system->exit_program(NO_TERMINAL_STATUS);
+}
+
+}  // namespace pxr
