@@ -1,5 +1,6 @@
 #include "pxr/startup/long_options.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -61,6 +62,8 @@ const char* const USAGE =
 
 [[noreturn]] void end_program(int status) {
     platform().system->exit_program(status);
+    // cppcheck-suppress unreachableCode
+    std::abort();  // a call through the interface is not known not to return
 }
 
 void write_out(const std::string& text) {
