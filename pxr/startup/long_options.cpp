@@ -1,11 +1,11 @@
 #include "pxr/startup/long_options.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/long_options.h"
 #include "platform/platform.h"
+#include "pxr/services/program_exit.h"
 
 namespace pxr {
 
@@ -59,12 +59,6 @@ const char* const USAGE =
     "  COMSPEC          the shell that S starts (unset: SHELL)\n"
     "\n"
     "PXRINSTL changes the stored settings. See pxr(1).\n";
-
-[[noreturn]] void end_program(int status) {
-    platform().system->exit_program(status);
-    // cppcheck-suppress unreachableCode
-    std::abort();  // a call through the interface is not known not to return
-}
 
 void write_out(const std::string& text) {
     platform().system->write_stdout(text.data(), text.size());

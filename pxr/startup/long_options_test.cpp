@@ -10,10 +10,10 @@
 
 #include "common/console.h"
 #include "platform/testing/test_platform.h"
-#include "pxr/startup/config_block.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
 #include "pxr/startup/driver.h"
-#include "pxr/startup/message_table.h"
-#include "pxr/startup/resources.h"
 
 namespace pxr {
 namespace {
@@ -84,11 +84,13 @@ TEST_F(LongOptionsTest, HelpVersionAndUnknownOptions) {
 TEST_F(LongOptionsTest, UsageNamesEverySwitchOptionAndHostSettingInEightyColumns) {
     const std::string usage = pxr_usage_text();
     for (const char* name :
-         {"/LP1", "/LP2", "/LP3", "/PSC", "/HLJ", "/POR", "/LAN", "/FIT", "/DTY", "/DTN", "/BYR",
-          "/DIF", "/HFT", "/VIR", "/EMS", "/XMS", "/EMV", "/XMV", "/PGY", "/PGN", "/BWD", "/BPN",
-          "/MON", "\"?\"", "-h, --help", "--version", "PXR_LPT1", "PXR_LPT3", "PXR_PAPER",
-          "PXR_THREADS", "PXR_EXIF", "PXR_DRIVES", "PXR_CONV_KB", "PXR_EMS_KB", "PXR_XMS_KB",
-          "PXR_MONO", "TEMP", "COMSPEC"}) {
+         {"/LP1",       "/LP2",       "/LP3",        "/PSC",       "/HLJ",       "/POR",
+          "/LAN",       "/FIT",       "/DTY",        "/DTN",       "/BYR",       "/DIF",
+          "/HFT",       "/VIR",       "/EMS",        "/XMS",       "/EMV",       "/XMV",
+          "/PGY",       "/PGN",       "/BWD",        "/BPN",       "/MON",       "\"?\"",
+          "-h, --help", "--version",  "PXR_LPT1",    "PXR_LPT3",   "PXR_PAPER",  "PXR_THREADS",
+          "PXR_EXIF",   "PXR_DRIVES", "PXR_CONV_KB", "PXR_EMS_KB", "PXR_XMS_KB", "PXR_MONO",
+          "TEMP",       "COMSPEC"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     std::istringstream lines(usage);

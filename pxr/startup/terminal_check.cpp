@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "pxr/services/program_exit.h"
 
 namespace pxr {
 
@@ -19,7 +20,7 @@ void require_terminal() {
         return;
     }
     platform().system->write_stderr(NO_TERMINAL, std::strlen(NO_TERMINAL));
-    platform().system->exit_program(NO_TERMINAL_STATUS);
+    end_program(NO_TERMINAL_STATUS);
 }
 
 }  // namespace pxr
