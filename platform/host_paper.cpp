@@ -1,20 +1,20 @@
 #include "platform/host_paper.h"
 
-#include <paper.h>
 #include <strings.h>
 
-#include <cmath>
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace pxr {
 
 namespace {
 
-constexpr double A4_WIDTH_POINTS = 595.0;
-constexpr double A4_HEIGHT_POINTS = 842.0;
+constexpr const char* SYSTEM_PAPER_FILE = "/etc/papersize";
 
-bool near(double a, double b) {
-    return std::fabs(a - b) < 1.0;
+bool is_blank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 }  // namespace
@@ -29,16 +29,41 @@ int paper_from_override(const std::string& value) {
     return -1;
 }
 
-uint16_t paper_from_host_name(const char* name) {
-    if (name == nullptr || *name == '\0') {
-        return PAPER_LETTER;
+uint16_t paper_from_host_name(const std::string& name) {
+    return strcasecmp(name.c_str(), "a4") == 0 ? PAPER_A4 : PAPER_LETTER;
+}
+
+std::string paper_name_in(const std::string& contents) {
+    size_t at = 0;
+    while (at < contents.size()) {
+        if (contents[at] == '#') {
+            at = contents.find('\n', at);
+            at = at == std::string::npos ? contents.size() : at + 1;
+        } else if (is_blank(contents[at])) {
+            ++at;
+        } else {
+            size_t end = at;
+            while (end < contents.size() && !is_blank(contents[end])) {
+                ++end;
+            }
+            return contents.substr(at, end - at);
+        }
     }
-    paperinit();
-    const struct paper* known = paperinfo(name);
-    bool a4 = known != nullptr && near(paperpswidth(known), A4_WIDTH_POINTS) &&
-              near(paperpsheight(known), A4_HEIGHT_POINTS);
-    paperdone();
-    return a4 ? PAPER_A4 : PAPER_LETTER;
+    return std::string();
+}
+
+std::string host_paper_name() {
+    const char* papersize = std::getenv("PAPERSIZE");
+    if (papersize != nullptr) {
+        return papersize;  // even empty, which names no paper
+    }
+    const char* paperconf = std::getenv("PAPERCONF");
+    std::ifstream file(paperconf != nullptr ? paperconf : SYSTEM_PAPER_FILE);
+    if (!file) {
+        return std::string();
+    }
+    return paper_name_in(
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()));
 }
 
 uint16_t HostPaper::paper_size() {
@@ -49,12 +74,7 @@ uint16_t HostPaper::paper_size() {
             return static_cast<uint16_t>(chosen);
         }
     }
-    // libpaper answers the PAPERSIZE variable, else the paper file; nothing when neither
-    // names a paper.
-    char* host_name = systempapername();
-    uint16_t paper = paper_from_host_name(host_name);
-    std::free(host_name);
-    return paper;
+    return paper_from_host_name(host_paper_name());
 }
 
 }  // namespace pxr
