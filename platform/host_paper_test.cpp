@@ -133,9 +133,16 @@ TEST(HostPaperTest, SameSettingsGiveLibpapersPaper) {
     }
     fs::path folder = fs::temp_directory_path() / ("pxr-paperconf-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    const std::vector<std::string> files = {
-        "a4\n", "  # the office\n\n\tA4  letter\n", "#a4\nletter", "a4#x\n", "letter # US\n",
-        "A4\r\n", "", "# only a comment\n", "legal\n", "Letter\n"};
+    const std::vector<std::string> files = {"a4\n",
+                                            "  # the office\n\n\tA4  letter\n",
+                                            "#a4\nletter",
+                                            "a4#x\n",
+                                            "letter # US\n",
+                                            "A4\r\n",
+                                            "",
+                                            "# only a comment\n",
+                                            "legal\n",
+                                            "Letter\n"};
     const std::vector<std::optional<std::string>> papersizes = {
         std::nullopt, "", "a4", "A4", "letter", "legal", "nonsense", "a4 "};
     ScopedEnv pxr_paper("PXR_PAPER", std::nullopt);

@@ -48,6 +48,7 @@ done
 # ---- Install into a prefix and use it from another folder.
 prefix="$base/usr"
 cmake --install "$build" --prefix "$prefix" >"$base/install2.log"
+cp "$build/install_manifest.txt" "$base/manifest.txt"  # what `make uninstall` reads
 folder=$(stored_folder "$prefix/bin/PXR")
 expected="C:$(tr a-z/ A-Z\\\\ <<<"$prefix/share/pixorel/")"
 [ "$folder" = "$expected" ] || e2e_fail "PXR stores '$folder', expected '$expected'"
@@ -139,4 +140,13 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     e2e_fail "an ordinary user's resbox /D was not refused (status $status): $refusal"
   [ "$(sha256sum <"$data/PXR.RES")" = "$before" ] || e2e_fail "the installed PXR.RES changed"
 fi
+
+# ---- Uninstalling (make uninstall) leaves nothing of the install but the shared folders.
+"$PXR_SOURCE_DIR/tools/uninstall.sh" "$base/manifest.txt" >"$base/uninstall.log" ||
+  e2e_fail "uninstall failed: $(cat "$base/uninstall.log")"
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || e2e_fail "left after the uninstall: $left"
+for dir in share/pixorel share/doc/pixorel; do
+  [ ! -e "$prefix/$dir" ] || e2e_fail "$dir is left after the uninstall"
+done
 echo "install_prefix: all checks passed"
