@@ -33,7 +33,8 @@ add_custom_target(pxr_doc ALL DEPENDS ${PXR_CHANGELOG_OUT})
 
 install(TARGETS ${PXR_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${RES_OUT} DESTINATION ${CMAKE_INSTALL_DATADIR}/pixorel)
-install(FILES README.md packaging/copyright ${PXR_CHANGELOG_OUT} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md packaging/copyright packaging/README.Debian ${PXR_CHANGELOG_OUT}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PXR_MAN_OUT} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The data folder as it will be once installed (never inside DESTDIR), known only at install

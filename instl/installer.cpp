@@ -9,9 +9,11 @@
 #include "instl/installer_help.h"
 #include "instl/installer_texts.h"
 #include "instl/page_selector.h"
+#include "instl/personal_copy.h"
 #include "instl/program_file.h"
 #include "instl/program_lookup.h"
 #include "instl/screen_cells.h"
+#include "platform/platform.h"
 
 namespace pxr {
 
@@ -87,13 +89,36 @@ int installer_main(int argc, char** argv) {
     screen_address = find_text_screen();
     load_installer_texts(TEXTS_FILE);
     ProgramLocation program = find_program();
+    platform().files->forget_failure();
     uint16_t handle = open_program(program.dos_path.c_str());
+    bool personal = false;
     if (handle == 0) {
-        show_named_message(SLOT_NOT_FOUND, program);
-        return 1;
+        ProgramLocation copy;
+        switch (offer_personal_copy(program, platform().files->failure_reason(), &copy)) {
+            case CopyOffer::not_offered:
+                show_named_message(SLOT_NOT_FOUND, program);
+                return 1;
+            case CopyOffer::declined:
+                return 0;
+            case CopyOffer::failed:
+                return 1;
+            case CopyOffer::made:
+                break;
+        }
+        program = copy;
+        personal = true;
+        handle = open_program(program.dos_path.c_str());
+        if (handle == 0) {
+            show_named_message(SLOT_NOT_FOUND, program);
+            return 1;
+        }
     }
     int status = run_installer(handle, program);
     file_close(handle);
+    if (personal) {
+        show_message("Your personal copy is " + program.shown +
+                     ", with its link pxr; a new login puts ~/.local/bin first on the PATH.\r\n");
+    }
     return status;
 }
 

@@ -33,8 +33,9 @@ class ReadOnlyProgramFiles : public FaultyFiles {
   public:
     using FaultyFiles::FaultyFiles;
     bool read_only_program = false;
+    std::string read_only_path = "PXR";
     uint16_t open_file(const char* path, uint8_t mode) override {
-        if (read_only_program && mode != OPEN_READ && std::string(path) == "PXR") {
+        if (read_only_program && mode != OPEN_READ && std::string(path) == read_only_path) {
             return 0;
         }
         return FaultyFiles::open_file(path, mode);
@@ -300,6 +301,93 @@ TEST_F(InstallerDriverTest, ProgramIsLookedForInTheCurrentFolderThenOnThePath) {
         }
         while (tp.keyboard.keys_left() > 0) {
             tp.keyboard.read_key_byte();  // keys of a case that found nothing to edit
+        }
+    }
+}
+
+// An installed PXR that the user may not write: the installer says so and offers a personal
+// copy in ~/.local/bin, made with its pxr link when missing, and edits that.
+TEST_F(InstallerDriverTest, ProgramThatMayNotBeChangedOffersAPersonalCopy) {
+    struct Case {
+        const char* what;
+        const char* home;  // null: unset
+        bool copy_before;  // a personal copy (LaserJet) is there already
+        uint16_t answer;
+        int status;
+        const char* question;  // on the screen when the answer is asked for; null: no offer
+        const char* message;
+        uint16_t copy_type;  // the copy's printer type afterwards; 0: no copy
+    };
+    const std::string copy_note =
+        "Your personal copy is /home/me/.local/bin/PXR, with its link pxr; a new login puts "
+        "~/.local/bin first on the PATH.\r\n";
+    const Case cases[] = {
+        {"made and edited", "/home/me", false, 'y', 0, "Make a personal copy",
+         "/home/me/.local/bin/PXR updated.\r\n", 3},
+        {"declined", "/home/me", false, 'n', 0, "Make a personal copy",
+         "/usr/bin/PXR unchanged.\r\n", 0},
+        {"declined with Esc", "/home/me/", false, KEY_ESC, 0, "Make a personal copy",
+         "/usr/bin/PXR unchanged.\r\n", 0},
+        {"the copy there is edited", "/home/me", true, 'Y', 0, "Change your personal copy",
+         "/home/me/.local/bin/PXR updated.\r\n", 8},
+        {"no HOME", nullptr, false, 'y', 1, nullptr, "Can't find /usr/bin/PXR.\r\n", 0},
+    };
+    std::string bytes = program_with(default_block_bytes());
+    std::string laserjet = default_block_bytes();
+    set_block_word(laserjet, OFFSET_PRINTER_TYPE, 3);
+    auto printer_type = [&](const char* file) {
+        return block_word(tp.read_host_file(file), CONFIG_FILE_OFFSET + OFFSET_PRINTER_TYPE);
+    };
+    ReadOnlyProgramFiles* files = faulty_files();
+    files->read_only_program = true;
+    files->read_only_path = "C:\\usr\\bin\\PXR";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tp.host_path("home"));
+        fs::create_directories(tp.host_path("usr/bin"));
+        tp.write_host_file("usr/bin/PXR", bytes);
+        if (c.copy_before) {
+            fs::create_directories(tp.host_path("home/me/.local/bin"));
+            tp.write_host_file("home/me/.local/bin/PXR", program_with(laserjet));
+        }
+        tp.system.env["PATH"] = "/usr/bin";
+        tp.system.env.erase("HOME");
+        if (c.home != nullptr) {
+            tp.system.env["HOME"] = c.home;
+        }
+        tp.system.stdout_text.clear();
+        tp.system.program_copies = 0;
+        std::string screen;
+        keys.on_read = [&] {
+            if (screen.empty()) {
+                for (int r = 0; r < 25; ++r) {
+                    screen += row(r) + "\n";
+                }
+            }
+        };
+        key(c.answer);
+        key(KEY_DOWN);
+        key(KEY_DOWN);
+        key(KEY_ENTER);  // printer type: PostScript and LaserJet change places
+        key(KEY_F10);
+        EXPECT_EQ(run(), c.status);
+        if (c.question != nullptr) {
+            EXPECT_NE(screen.find("/usr/bin/PXR may not be changed:"), std::string::npos) << screen;
+            EXPECT_NE(screen.find("you may not write it"), std::string::npos) << screen;
+            EXPECT_NE(screen.find(c.question), std::string::npos) << screen;
+        }
+        EXPECT_EQ(output(), c.message + std::string(c.copy_type != 0 ? copy_note : ""));
+        EXPECT_EQ(tp.read_host_file("usr/bin/PXR"), bytes) << "the installed PXR changed";
+        EXPECT_EQ(tp.system.program_copies, c.copy_type != 0 ? 1 : 0);
+        if (c.copy_type != 0) {
+            EXPECT_EQ(printer_type("home/me/.local/bin/PXR"), c.copy_type);
+            EXPECT_EQ(fs::read_symlink(tp.host_path("home/me/.local/bin/pxr")), "PXR");
+        } else {
+            EXPECT_FALSE(fs::exists(tp.host_path("home/me/.local/bin/PXR")) && !c.copy_before);
+        }
+        keys.on_read = nullptr;
+        while (tp.keyboard.keys_left() > 0) {
+            tp.keyboard.read_key_byte();  // keys of a case that edited nothing
         }
     }
 }

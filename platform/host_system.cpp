@@ -123,6 +123,10 @@ void HostSystem::write_stdout(const char* bytes, size_t count) {
     std::fflush(stdout);
 }
 
+uint32_t HostSystem::process_id() {
+    return static_cast<uint32_t>(getpid());
+}
+
 void HostSystem::write_stderr(const char* bytes, size_t count) {
     std::fwrite(bytes, 1, count, stderr);
     std::fflush(stderr);

@@ -20,6 +20,10 @@ class HostSystem : public System {
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
     void write_stderr(const char* bytes, size_t count) override;
+    uint32_t process_id() override;
+    // host_program_copy.cpp
+    bool make_program_copy(const std::string& from, const std::string& to,
+                           const std::string& link_name, std::string* reason) override;
     void set_break_handler(std::function<bool()> handler) override;
     void catch_stop_signals() override;
     bool stop_requested() override;

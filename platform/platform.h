@@ -322,6 +322,18 @@ class System {
     virtual int stop_exit_status() { return 0; }
     // Ends the process.
     [[noreturn]] virtual void exit_program(int status) = 0;
+    // The host's number of this process (0 when it has none), which tells apart the
+    // temporary files of programs that run at the same time. Main thread.
+    virtual uint32_t process_id() { return 0; }
+    // The installer's personal copy of a program the user may not change (host paths): the
+    // folders of `to` are made when missing, the file at `from` is copied there with its mode
+    // unless a file is there already (which is kept), and a symbolic link `link_name` beside
+    // it that names it is made when missing. False, with the host's reason, when that fails.
+    virtual bool make_program_copy(const std::string& /*from*/, const std::string& /*to*/,
+                                   const std::string& /*link_name*/, std::string* reason) {
+        *reason = "not possible here";
+        return false;
+    }
 };
 
 // ---------------------------------------------------------------- the platform object

@@ -60,6 +60,7 @@ for page in pxr pxrinstl resbox PXR; do
   man -w "$page" >/dev/null 2>&1 || fail "man $page finds no page"
 done
 [ -s /usr/share/doc/pixorel/copyright ] || fail "no copyright file"
+[ -s /usr/share/doc/pixorel/README.Debian ] || fail "no README.Debian"
 
 apt remove pixorel >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt-get remove failed"; }
 installed=""

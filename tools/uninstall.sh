@@ -12,7 +12,7 @@ if [ ! -f "$manifest" ]; then
 fi
 removed=0
 folders=()
-while IFS= read -r path; do
+while IFS= read -r path || [ -n "$path" ]; do
   [ -n "$path" ] || continue
   if [ -e "$path" ] || [ -L "$path" ]; then
     rm -f -- "$path"

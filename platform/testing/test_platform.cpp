@@ -172,6 +172,22 @@ void TestSystem::write_stderr(const char* bytes, size_t count) {
     stderr_text.append(bytes, count);
 }
 
+bool TestSystem::make_program_copy(const std::string& from, const std::string& to,
+                                   const std::string& link_name, std::string* reason) {
+    ++program_copies;
+    fs::path place = host_root + to;
+    std::error_code error;
+    fs::create_directories(place.parent_path(), error);
+    if (!error && !fs::exists(place)) {
+        fs::copy_file(host_root + from, place, error);
+    }
+    if (!error && !fs::exists(fs::symlink_status(place.parent_path() / link_name))) {
+        fs::create_symlink(place.filename(), place.parent_path() / link_name, error);
+    }
+    *reason = error.message();
+    return !error;
+}
+
 void TestSystem::set_break_handler(std::function<bool()> handler) {
     break_handler = std::move(handler);
 }
@@ -190,6 +206,7 @@ TestPlatform::TestPlatform(const TestPlatformOptions& options)
     char* made = mkdtemp(pattern.data());
     root_ = made != nullptr ? std::string(made) : fs::temp_directory_path().string();
     drives_.roots[2] = root_;
+    system.host_root = root_;
     drives_.current_drive = 2;
     ems = make_ems(options.ems_kb);
     xms = make_xms(options.xms_kb, options.xms_version);

@@ -120,6 +120,9 @@ class TestSystem : public System {
     void delay_ms(uint32_t ms) override;
     void write_stdout(const char* bytes, size_t count) override;
     void write_stderr(const char* bytes, size_t count) override;
+    // As the host does it, with the host paths taken below host_root (the test's drive C:).
+    bool make_program_copy(const std::string& from, const std::string& to,
+                           const std::string& link_name, std::string* reason) override;
     void set_break_handler(std::function<bool()> handler) override;
     void catch_stop_signals() override { catching_stops = true; }
     bool stop_requested() override { return stop_status >= 0; }
@@ -140,6 +143,10 @@ class TestSystem : public System {
     uint64_t slept_ms = 0;
     std::string stdout_text;
     std::string stderr_text;
+    std::string host_root;
+    uint32_t process_id() override { return pid; }
+    uint32_t pid = 0x1234;
+    int program_copies = 0;  // calls of make_program_copy
     std::function<bool()> break_handler;
 };
 

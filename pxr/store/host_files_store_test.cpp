@@ -62,7 +62,7 @@ TEST_F(HostStore, TemporaryFileLandsWhereTempSays) {
         const char* file;
     };
     const Case cases[] = {
-        {nullptr, "tmp", "TEMP_$$$.$$$"},  // unset: the host's temporary folder
+        {nullptr, "tmp", "PX001234.$$$"},  // unset: the host's, named after the process
         {"", "", "TEMP_$$$.$$$"},          // set, even empty: as it says
         {"C:\\TMP\\", "TMP", "TEMP_$$$.$$$"},
         {"C:\\TMP", "", "TMPTEMP"},  // no separator: a file in the root whose name starts so

@@ -1,5 +1,6 @@
 #include "pxr/store/virtual_backend.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -140,7 +141,8 @@ int virtual_write_line(const uint8_t* line, uint16_t index) {
 // TEMP as it is, even empty. Without it the host's own temporary folder, on drive C: (the
 // host's root): TMPDIR when it is an absolute path that fits, else /tmp. The current folder
 // may be one the user cannot write, such as a photo CD.
-std::string temp_directory(System& system) {
+std::string temp_directory(System& system, bool* host_folder) {
+    *host_folder = false;
     std::string directory;
     if (system.get_env("TEMP", &directory)) {
         return directory;
@@ -152,6 +154,7 @@ std::string temp_directory(System& system) {
     if (host.back() != '/') {
         host += '/';
     }
+    *host_folder = true;
     directory = "C:" + host;
     return directory.size() <= TEMP_DIRECTORY_MAX ? directory : "C:/tmp/";
 }
@@ -159,14 +162,24 @@ std::string temp_directory(System& system) {
 int build_temp_name(char (&name)[TEMP_NAME_BYTES]) {
     name[0] = '\0';
     std::string directory;
+    std::string file_name = TEMP_FILE_NAME;
     if (platform().system != nullptr) {
-        directory = temp_directory(*platform().system);
+        bool host_folder = false;
+        directory = temp_directory(*platform().system, &host_folder);
+        if (host_folder) {
+            // A folder that every program shares: the file is named after this process, so
+            // that programs running at once (another user's too) never share one.
+            char own[16];
+            std::snprintf(own, sizeof own, "PX%06X.$$$",
+                          platform().system->process_id() & 0xFFFFFFu);
+            file_name = own;
+        }
     }
     if (directory.size() > TEMP_DIRECTORY_MAX) {
         return 0;
     }
     std::memcpy(name, directory.data(), directory.size());
-    std::strcpy(name + directory.size(), TEMP_FILE_NAME);
+    std::strcpy(name + directory.size(), file_name.c_str());
     return 1;
 }
 

@@ -23,12 +23,12 @@ TEST(VirtualBackEnd, TemporaryFileIsNamedFromTempElseTheHostsTemporaryFolder) {
     const std::string longest(69, 'D');
     const std::string long_tmpdir = "/" + std::string(67, 'd');  // "C:" + it + "/" is 70
     const Case cases[] = {
-        {nullptr, nullptr, "C:/tmp/TEMP_$$$.$$$"},
-        {nullptr, "/var/tmp", "C:/var/tmp/TEMP_$$$.$$$"},
-        {nullptr, "/run/user/1000/", "C:/run/user/1000/TEMP_$$$.$$$"},
-        {nullptr, "", "C:/tmp/TEMP_$$$.$$$"},
-        {nullptr, "relative", "C:/tmp/TEMP_$$$.$$$"},
-        {nullptr, long_tmpdir.c_str(), "C:/tmp/TEMP_$$$.$$$"},
+        {nullptr, nullptr, "C:/tmp/PX001234.$$$"},
+        {nullptr, "/var/tmp", "C:/var/tmp/PX001234.$$$"},
+        {nullptr, "/run/user/1000/", "C:/run/user/1000/PX001234.$$$"},
+        {nullptr, "", "C:/tmp/PX001234.$$$"},
+        {nullptr, "relative", "C:/tmp/PX001234.$$$"},
+        {nullptr, long_tmpdir.c_str(), "C:/tmp/PX001234.$$$"},
         {"", "/var/tmp", "TEMP_$$$.$$$"},  // set, even empty: the current folder
         {"C:\\TMP\\", "/var/tmp", "C:\\TMP\\TEMP_$$$.$$$"},
         {"C:\\TMP", nullptr, "C:\\TMPTEMP_$$$.$$$"},

@@ -25,7 +25,7 @@ run_pxr() {
   tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
   rm -f "$E2E_WORK/status" "$E2E_WORK/stty"
   tmux new-session -d -s "$E2E_SESSION" -x 80 -y 25 -c "$dir" \
-    "env TERM=xterm-256color PXR_CONV_KB=200 PXR_LPT1=$(printf %q "$out") ./PXR $cmd; echo \$? > '$E2E_WORK/status'; stty -a > '$E2E_WORK/stty'; sleep 30"
+    "env TERM=xterm-256color TEMP= PXR_CONV_KB=200 PXR_LPT1=$(printf %q "$out") ./PXR $cmd; echo \$? > '$E2E_WORK/status'; stty -a > '$E2E_WORK/stty'; sleep 30"
   e2e_wait_for '\[ Page 1 of' 10
 }
 

@@ -43,5 +43,5 @@ run_as_user() {
 
 run_as_user -u TMPDIR                  # /tmp
 run_as_user TMPDIR="$out"              # the user's TMPDIR
-[ ! -e "$out/TEMP_\$\$\$.\$\$\$" ] || e2e_fail "the temporary file was left in TMPDIR"
+[ -z "$(ls "$out" | grep -v '^out.ps$')" ] || e2e_fail "a temporary file was left in TMPDIR"
 echo "store_temp_folder: all checks passed"
