@@ -17,6 +17,38 @@ std::string host_current_directory() {
     return error ? std::string("/") : cwd.string();
 }
 
+bool is_removable_setting(const std::string& setting) {
+    const std::string word = "removable";
+    if (setting.size() != word.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(setting[i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A letter maps a folder, or follows the removable medium ("removable" in any case; a folder
+// of that name is "./removable"). C: stays the host root.
+void add_drive(int drive, const std::string& setting, DriveMap* map) {
+    if (drive == DRIVE_C) {
+        return;
+    }
+    map->roots.erase(drive);
+    map->removable.erase(drive);
+    if (is_removable_setting(setting)) {
+        map->removable.insert(drive);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::path dir = std::filesystem::absolute(setting, error);
+    if (!error) {
+        map->roots[drive] = dir.lexically_normal().string();
+    }
+}
+
 void add_drives_from(const std::string& setting, DriveMap* map) {
     size_t start = 0;
     while (start <= setting.size()) {
@@ -25,11 +57,7 @@ void add_drives_from(const std::string& setting, DriveMap* map) {
         if (item.size() >= 3 && item[1] == '=' &&
             std::isalpha(static_cast<unsigned char>(item[0]))) {
             int drive = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
-            std::error_code error;
-            std::filesystem::path dir = std::filesystem::absolute(item.substr(2), error);
-            if (drive != DRIVE_C && !error) {
-                map->roots[drive] = dir.lexically_normal().string();
-            }
+            add_drive(drive, item.substr(2), map);
         }
         if (end == std::string::npos) {
             break;
@@ -49,6 +77,7 @@ DriveMap drive_map_from_environment() {
     if (drives != nullptr) {
         add_drives_from(drives, &map);
     }
+    map.media = media_source_from_environment();
     return map;
 }
 

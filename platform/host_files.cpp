@@ -196,6 +196,7 @@ HostFiles::HostFiles(const DriveMap& map) : current_drive_(map.current_drive) {
     for (const auto& [drive, root] : map.roots) {
         drives_[drive].root = root;
     }
+    attach_media(map);
     auto current = drives_.find(map.current_drive);
     if (current == drives_.end()) {
         return;
@@ -238,7 +239,7 @@ CriticalErrorHandler HostFiles::set_critical_error_handler(CriticalErrorHandler 
 bool HostFiles::drive_online(int drive) const {
     auto it = drives_.find(drive);
     return it != drives_.end() && is_directory(it->second.root) &&
-           access(it->second.root.c_str(), R_OK | X_OK) == 0;
+           access(it->second.root.c_str(), R_OK | X_OK) == 0 && medium_in_place(it->second);
 }
 
 uint16_t HostFiles::drive_failure(int drive) {

@@ -13,10 +13,13 @@
 
 namespace pxr {
 
-// One drive: its host root and its current directory as host names below the root.
+// One drive: its host root and its current directory as host names below the root. A drive
+// that follows the removable medium has the medium's mount point as its root ("" for none).
 struct HostDrive {
     std::string root;
     std::vector<std::string> current;
+    bool removable = false;
+    MountedMedium medium;
 };
 
 // A DOS path resolved up to its last component.
@@ -81,6 +84,9 @@ class HostFiles : public DosFiles {
     std::string current_place() override;
     bool return_to_place(const std::string& place) override;
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
+    // Removable media (host_media_drives.cpp).
+    void disk_reset() override;
+    DriveDescription describe_drive(int drive) override;
     // Readers for other threads (host_file_reader.cpp).
     std::unique_ptr<FileReader> open_reader(const char* path) override;
     std::string failure_reason() override { return failure_; }
@@ -109,6 +115,12 @@ class HostFiles : public DosFiles {
     uint16_t add_handle(const OpenHandle& open);
     OpenHandle* handle_of(uint16_t handle);
 
+    // Removable media (host_media_drives.cpp): the drives of the map that follow the medium,
+    // whether a drive's medium is still the one at its root, and the volume label of a drive.
+    void attach_media(const DriveMap& map);
+    bool medium_in_place(const HostDrive& drive) const;
+    std::string volume_label_of(int drive) const;
+
     // Directory searches (host_find.cpp).
     std::vector<DosFindResult> search(const LocatedPath& at, uint8_t attributes);
 
@@ -122,6 +134,7 @@ class HostFiles : public DosFiles {
     uint32_t next_search_id_ = 1;
     CriticalErrorHandler critical_handler_;
     mutable std::string failure_;
+    MediaSource media_;
 };
 
 // Device name of the expanded memory manager.

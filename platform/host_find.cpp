@@ -9,7 +9,6 @@
 #include "platform/dos_names.h"
 #include "platform/host_files_impl.h"
 #include "platform/host_paths.h"
-#include "platform/host_volume.h"
 
 namespace pxr {
 
@@ -95,7 +94,7 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
     std::string here = host_directory(at.drive, at.parts);
     std::string pattern = at.last.empty() ? std::string("*.*") : at.last;
     if (attributes & ATTR_VOLUME) {
-        std::string label = label_as_name(host_volume_label(drives_.at(at.drive).root));
+        std::string label = label_as_name(volume_label_of(at.drive));
         if (!label.empty() && dos_wildcard_match(pattern, label)) {
             DosFindResult entry;
             entry.attributes = ATTR_VOLUME;

@@ -79,6 +79,19 @@ enum class ReplaceResult {
     damaged,           // writing over the file itself failed part way: it may be damaged
 };
 
+// What a drive letter stands for on the host (DosFiles::describe_drive), for the messages
+// about a drive that cannot be read.
+struct DriveDescription {
+    bool known = false;       // false: the file layer cannot tell (nothing below is set)
+    bool mapped = false;      // the letter stands for a host folder or for removable media
+    bool removable = false;   // it is the removable medium mounted most recently
+    bool ready = false;       // it can be read now
+    bool missing = false;     // not ready because its folder does not exist
+    std::string folder;       // the host folder it reads; "" when there is none
+    std::string reason;       // when it is not ready: the host's words for why
+    std::string media_roots;  // for removable media: where the host mounts them
+};
+
 // Called by the file layer for a disk error (a drive that is off line) while a handler is
 // installed; returns nothing, the failing request then ends with error 2 (DOS "fail").
 using CriticalErrorHandler = std::function<void(int drive, bool disk_error)>;
@@ -168,6 +181,14 @@ class DosFiles {
     // Makes the marked drive and folder current again. False when the folder is gone; the
     // nearest folder above it that still exists is then current.
     virtual bool return_to_place(const std::string& place);
+
+    // INT 21h 0Dh: the disks may have been changed. A drive that follows the removable medium
+    // takes the one mounted most recently, or none; when that is another medium than before,
+    // or the drive's current folder is not on it, the drive's current directory is its root.
+    // Until the next reset the drive stays with its medium: one removed meanwhile is off line.
+    virtual void disk_reset() {}
+    // What the letter stands for (see DriveDescription); this default cannot tell.
+    virtual DriveDescription describe_drive(int /*drive*/) { return DriveDescription{}; }
 
     // Installs the critical-error handler (null to remove) and returns the previous one.
     virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;

@@ -236,6 +236,7 @@ void TestPlatform::install() {
 
 void TestPlatform::map_drive(char letter, const std::string& host_directory) {
     int drive = (letter & ~0x20) - 'A';
+    drives_.removable.erase(drive);
     if (host_directory.empty()) {
         drives_.roots.erase(drive);
     } else {
@@ -243,6 +244,15 @@ void TestPlatform::map_drive(char letter, const std::string& host_directory) {
         fs::create_directories(host_directory, ignored);
         drives_.roots[drive] = host_directory;
     }
+    files = make_host_files(drives_);
+    install();
+}
+
+void TestPlatform::map_removable(char letter, const MediaSource& media) {
+    int drive = (letter & ~0x20) - 'A';
+    drives_.roots.erase(drive);
+    drives_.removable.insert(drive);
+    drives_.media = media;
     files = make_host_files(drives_);
     install();
 }

@@ -176,6 +176,10 @@ class TestPlatform {
     // Maps a drive letter to a host folder (created when missing) and rebuilds the file layer;
     // an empty folder unmaps the letter.
     void map_drive(char letter, const std::string& host_directory);
+    // Makes a drive letter follow the removable medium mounted most recently, as the host
+    // tells of media through `media` (a mount table and folders of the test's own), and
+    // rebuilds the file layer.
+    void map_removable(char letter, const MediaSource& media);
     void set_current_drive(char letter);
     // Host path of a file in the temporary folder; writes a file there.
     std::string host_path(const std::string& relative) const;

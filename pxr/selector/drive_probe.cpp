@@ -1,11 +1,18 @@
 // The drive probe: reads a drive once with our own critical-error handler installed, so that
 // an empty or missing drive is reported instead of asking the user to abort, retry or fail.
+#include "pxr/selector/drive_probe.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "platform/real_memory.h"
 #include "pxr/selector/file_ops.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 
@@ -13,6 +20,85 @@ namespace {
 
 char probe_directory[81];
 bool probe_error = false;
+
+constexpr int DRIVE_C = 2;
+constexpr size_t WRAP_WIDTH = 44;
+constexpr size_t MOST_LINES = 8;
+constexpr int OFFLINE_ENTRY = 2;
+
+std::string drive_name(int drive) {
+    return std::string(1, static_cast<char>('A' + drive)) + ":";
+}
+
+// The text in lines of at most `width` characters, broken at blanks; a word longer than a line
+// (a long path) is broken where the line ends.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        while (line.size() > width) {
+            lines.push_back(line.substr(0, width));
+            line.erase(0, width);
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "A: D:": the letters other than C: that stand for something on the host.
+std::string mapped_letters(DosFiles* files) {
+    std::string letters;
+    for (int drive = 0; drive < 26; ++drive) {
+        if (drive != DRIVE_C && files->describe_drive(drive).mapped) {
+            letters += (letters.empty() ? "" : " ") + drive_name(drive);
+        }
+    }
+    return letters;
+}
+
+// Why the drive cannot be read and what to do, in one paragraph.
+std::string drive_problem(int drive, const DriveDescription& d) {
+    std::string name = drive_name(drive);
+    if (!d.mapped) {
+        return name + " stands for no host folder.";
+    }
+    if (d.removable) {
+        return name + " is the removable medium mounted most recently, and " +
+               (d.reason.empty() ? std::string("it cannot be read") : d.reason) +
+               ". Insert a card, stick or disc and try again once it is mounted (below " +
+               d.media_roots + ").";
+    }
+    if (d.missing) {
+        return name + " is the folder " + d.folder + ", which is missing.";
+    }
+    return name + " is the folder " + d.folder + ", which cannot be read (" + d.reason + ").";
+}
+
+// A framed box of the lines, at least `inner` cells wide inside, in the style of the
+// message boxes.
+std::string framed(const std::vector<std::string>& lines, size_t inner) {
+    for (const std::string& line : lines) {
+        inner = std::max(inner, line.size() + 2);
+    }
+    std::string text = "\xDA" + std::string(inner, '\xC4') + "\xBF";
+    for (const std::string& line : lines) {
+        std::string cell = " " + line;
+        text += "\r\xB3" + cell + std::string(inner - cell.size(), ' ') + "\xB3";
+    }
+    text += "\r\xC0" + std::string(inner, '\xC4') + "\xD9";
+    return text;
+}
 
 // Remembers the current drive and directory ("C:\IMAGES") to go back to after a disk error.
 void store_probe_directory(DosFiles* files) {
@@ -51,6 +137,50 @@ int drive_is_offline(int drive) {
         change_to_path(probe_directory);
     }
     return probe_error ? 1 : 0;
+}
+
+std::vector<std::string> offline_drive_lines(int drive) {
+    DosFiles* files = platform().files;
+    DriveDescription d = files->describe_drive(drive);
+    if (!d.known) {
+        return {};
+    }
+    std::vector<std::string> lines = wrapped(drive_problem(drive, d), WRAP_WIDTH);
+    std::string letters = mapped_letters(files);
+    std::string mapping = letters.empty()
+                              ? std::string("PXR_DRIVES maps no letter; C: is the host's root.")
+                              : "PXR_DRIVES maps " + letters + ".";
+    std::vector<std::string> mapping_lines = wrapped(mapping, WRAP_WIDTH);
+    lines.insert(lines.end(), mapping_lines.begin(), mapping_lines.end());
+    if (lines.size() > MOST_LINES) {
+        lines.resize(MOST_LINES);
+    }
+    return lines;
+}
+
+void show_offline_drive(int drive) {
+    const MessageEntry& entry = message_entry(OFFLINE_ENTRY);
+    int column = (SCREEN_COLUMNS - entry.width) / 2;
+    int row = (SCREEN_ROWS - entry.height) / 2;
+    std::vector<std::string> lines = offline_drive_lines(drive);
+    std::string host_box = lines.empty() ? std::string() : framed(lines, entry.width - 2);
+    int host_width = lines.empty() ? 0 : static_cast<int>(host_box.find('\r'));
+    int host_height = lines.empty() ? 0 : static_cast<int>(lines.size()) + 2;
+    int host_column = (SCREEN_COLUMNS - host_width) / 2;
+    int left = std::min(column, host_column);
+    int width = std::max(column + entry.width, host_column + host_width) - left;
+    int height = std::min(entry.height + host_height, SCREEN_ROWS - row);
+    uint8_t* saved = save_screen_rect(left, row, width, height);
+    draw_message_box(OFFLINE_ENTRY);
+    if (!lines.empty()) {
+        draw_box(screen_address, host_box.c_str(), host_column, row + entry.height,
+                 config().inverse_colour);
+    }
+    read_key();
+    if (saved != nullptr) {
+        restore_screen_rect(left, row, saved);
+        far_free(saved);
+    }
 }
 
 }  // namespace pxr

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "platform/platform.h"
+#include "pxr/selector/drive_probe.h"
 #include "pxr/selector/message_box.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/services/config.h"
@@ -170,7 +171,7 @@ void log_in_drive(SelectorState& s) {
     if (key >= 'A' && key <= 'Z') {
         int drive = key - 'A';
         if (drive_is_offline(drive)) {
-            show_box_and_wait(2);
+            show_offline_drive(drive);
         } else {
             platform().files->set_current_drive(drive);
         }

@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
+#include "pxr/selector/drive_probe.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/file_ops.h"
 #include "pxr/selector/selector_state.h"
@@ -60,8 +61,7 @@ void no_files_dialogue(SelectorState& s) {
         }
         int drive = key - 'A';
         if (drive_is_offline(drive)) {
-            draw_message_box(2);
-            read_key();
+            show_offline_drive(drive);
             continue;
         }
         platform().files->set_current_drive(drive);
