@@ -145,6 +145,15 @@ std::string directory_text(bool backslashes_doubled) {
     return text;
 }
 
+void hold_folder_labels(PrintRun& run) {
+    run.folder_labels =
+        HeldLabels{true, volume_label(), directory_text(run.language->doubles_backslashes)};
+}
+
+void release_folder_labels(PrintRun& run) {
+    run.folder_labels = HeldLabels{};
+}
+
 PictureLabels picture_labels(const PrintRun& run, const char* file_name) {
     PictureLabels labels;
     labels.file_name = file_name;
@@ -157,8 +166,10 @@ PictureLabels picture_labels(const PrintRun& run, const char* file_name) {
     labels.colours = colours_text(run.image.image_colour_bits);
     labels.colours_word = message_text(46);
     labels.vol_word = message_text(44);
-    labels.volume = volume_label();
-    labels.directory = directory_text(run.language->doubles_backslashes);
+    const HeldLabels& held = run.folder_labels;
+    labels.volume = held.held ? held.volume : volume_label();
+    labels.directory =
+        held.held ? held.directory : directory_text(run.language->doubles_backslashes);
     return labels;
 }
 

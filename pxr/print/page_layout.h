@@ -38,5 +38,9 @@ std::string volume_label();
 std::string directory_text(bool backslashes_doubled);
 // The labels of the run's current picture (run.image) in its printer language.
 PictureLabels picture_labels(const PrintRun& run, const char* file_name);
+// Floppy mode holds the volume label and directory of the folder it prints for the pictures
+// of that folder: a picture read before its card was pulled still carries the card's names.
+void hold_folder_labels(PrintRun& run);
+void release_folder_labels(PrintRun& run);
 
 }  // namespace pxr

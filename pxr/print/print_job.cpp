@@ -147,18 +147,22 @@ uint16_t print_tagged(PrintRun& run, const FileEntry& entry, uint16_t count) {
     return print_file(run, entry, count);
 }
 
-// Floppy mode prints each disk's files as a walk of their own in the run: read ahead, and the
-// plan ended before the disk is changed.
+// Floppy mode prints each folder of a disk as a walk of its own in the run: read ahead, the
+// plan ended before the next folder or disk, and the folder's labels held meanwhile.
 class DiskWalk : public DiskPrinting {
   public:
     explicit DiskWalk(PrintRun& run) : run_(run) {}
     void begin_disk(const FileEntry* entries, uint32_t count) override {
+        hold_folder_labels(run_);
         read_ahead_begin(run_, entries, count);
     }
     uint16_t print_file(const FileEntry& entry, uint16_t total) override {
         return pxr::print_file(run_, entry, total);
     }
-    void end_disk() override { read_ahead_end(); }
+    void end_disk() override {
+        read_ahead_end();
+        release_folder_labels(run_);
+    }
 
   private:
     PrintRun& run_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/config_block.h"
 #include "module_api/module_interface.h"
@@ -96,6 +97,14 @@ struct RunTally {
     uint16_t fonts_downloaded = 0;
 };
 
+// The volume label and directory that floppy mode holds for the pictures of the folder it
+// prints; not held, each picture's are read when it is labelled.
+struct HeldLabels {
+    bool held = false;
+    std::string volume;
+    std::string directory;
+};
+
 struct PrintRun {
     RunSettings settings;
     const PrinterLanguage* language = nullptr;  // for settings.printer_type
@@ -105,6 +114,7 @@ struct PrintRun {
     LaserJetPage laserjet;
     ImageState image;
     RunTally tally;
+    HeldLabels folder_labels;
 
     PrintRun() = default;
     PrintRun(const PrintRun&) = delete;

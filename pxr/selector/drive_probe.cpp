@@ -122,6 +122,9 @@ int drive_is_offline(int drive) {
     if (drive < 0 || drive >= 26) {
         return 1;
     }
+    // As a read of a floppy drive notices a changed disk: a drive that follows the removable
+    // medium takes the one mounted now.
+    files->disk_reset();
     CriticalErrorHandler saved = files->set_critical_error_handler(critical_error_handler);
     probe_error = false;
     store_probe_directory(files);

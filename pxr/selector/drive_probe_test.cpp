@@ -3,6 +3,8 @@
 #include "pxr/selector/drive_probe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -66,6 +68,24 @@ TEST_F(OfflineDriveTest, TheHostsBoxSaysWhatTheLetterIsAndWhichLettersAreMapped)
         EXPECT_TRUE(shows(shot(2), offline_drive_lines(drive).front())) << c.says;
         EXPECT_EQ(platform().files->current_drive(), 2);
     }
+}
+
+TEST_F(OfflineDriveTest, ACardMountedMeanwhileIsFoundWhenItsDriveIsLoggedIn) {
+    map_drives();
+    tp_.write_host_file("A.GIF", "a");
+    struct stat info {};
+    stat(tp_.root().c_str(), &info);
+    // The card is mounted (its folder and its line in the mount table) after the first try.
+    keyboard_.hooks[3] = [&] {
+        tp_.write_host_file("media/CARD/ON_CARD.GIF", "c");
+        tp_.write_host_file("mountinfo", "50 1 " + std::to_string(major(info.st_dev)) + ":" +
+                                             std::to_string(minor(info.st_dev)) + " / " +
+                                             tp_.host_path("media/CARD") + " rw - vfat c rw\n");
+    };
+    run({'L', 'a', ' ', 'L', 'a'});
+    EXPECT_TRUE(shows(shot(2), "no medium is mounted"));
+    EXPECT_EQ(platform().files->current_drive(), 0);
+    EXPECT_EQ(highlighted(final_shot()), "ON_CARD.GIF");
 }
 
 TEST_F(OfflineDriveTest, WithNoLetterMappedTheBoxSaysSo) {

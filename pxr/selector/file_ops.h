@@ -15,7 +15,8 @@ void rename_highlighted(SelectorState& s);
 void log_in_drive(SelectorState& s);
 
 // 1 when the drive (A = 0) cannot be read because of a disk error, 0 otherwise. No prompt of
-// any kind reaches the user while the drive is probed.
+// any kind reaches the user while the drive is probed. The disks are reset first, so that a
+// drive that follows the removable medium is probed on the one mounted now.
 int drive_is_offline(int drive);
 
 // Edits one line at the console cursor in the current text attribute. initial_keys are taken

@@ -1,5 +1,6 @@
 #include "pxr/selector/floppy_mode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,10 +8,13 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
+#include "pxr/selector/drive_probe.h"
 #include "pxr/selector/file_list.h"
+#include "pxr/selector/file_ops.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
+#include "pxr/services/status_row.h"
 
 namespace pxr {
 
@@ -20,6 +24,8 @@ constexpr int BOX_COLUMN = 26;
 constexpr int BOX_ROW = 10;
 constexpr int SAVED_WIDTH = 30;
 constexpr int SAVED_HEIGHT = 7;
+const char* const CAMERA_FOLDER = "\\DCIM";
+constexpr size_t STATUS_WIDTH = 78;  // a status text that stays on its row
 
 // Shows a box over saved cells, waits for one key and puts the cells back.
 uint16_t ask_in_box(int entry, char drive_letter) {
@@ -37,31 +43,158 @@ uint16_t ask_in_box(int entry, char drive_letter) {
     return key;
 }
 
-// Prints every image of the current directory of this disk; returns the last status.
-uint16_t print_disk(DiskPrinting& printing, const DirectoryScan& scan,
-                    const std::vector<std::string>& items, uint32_t count,
-                    uint16_t* images_so_far) {
+// One folder of a disk whose images are printed: its DOS path ("" for the current directory),
+// its reading and the number of images in it.
+struct DiskFolder {
+    std::string path;
+    DirectoryScan scan;
+    uint32_t count = 0;
+};
+
+// What the disk loop knows of the disk being printed.
+struct DiskRun {
+    int drive = 0;
+    uint16_t total = 0;   // images_so_far, the total of the status texts
+    uint32_t left = 0;    // images of the disk not handed to print_file yet
+    bool gone = false;    // the disk went away before its images were all printed
+    bool camera = false;  // the disk is a camera's card
+};
+
+bool is_directory_entry(const DosFindResult& found) {
+    return (found.attributes & ATTR_DIRECTORY) != 0 && std::strcmp(found.file_name, ".") != 0 &&
+           std::strcmp(found.file_name, "..") != 0;
+}
+
+// A camera's card: at the root of the disk (the current directory) a DCIM folder holds the
+// pictures in folders of its own (100CANON, 101CANON, ...). Those folders in name order, or
+// none for any other disk.
+std::vector<std::string> camera_folders() {
+    DosFiles* files = platform().files;
+    std::string current;
+    DosFindResult found;
+    uint32_t search = 0;
+    if (!files->current_directory(files->current_drive(), &current) || !current.empty() ||
+        !files->find_first(CAMERA_FOLDER, ATTR_DIRECTORY, &found, &search)) {
+        return {};
+    }
+    files->find_close(search);
+    std::vector<std::string> names;
+    std::string pattern = std::string(CAMERA_FOLDER) + "\\*.*";
+    bool more = (found.attributes & ATTR_DIRECTORY) != 0 &&
+                files->find_first(pattern.c_str(), ATTR_DIRECTORY, &found, &search);
+    for (; more; more = files->find_next(search, &found)) {
+        if (is_directory_entry(found)) {
+            names.push_back(std::string(CAMERA_FOLDER) + "\\" + found.file_name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Reads the folders of the disk and counts their images: the camera folders of a camera's
+// card, else the current directory alone.
+std::vector<DiskFolder> read_disk(const std::vector<std::string>& items, DiskRun* run) {
+    std::vector<std::string> paths = camera_folders();
+    run->camera = !paths.empty();
+    if (!run->camera) {
+        paths.emplace_back();
+    }
+    std::vector<DiskFolder> folders(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        folders[i].path = paths[i];
+        if (run->camera && !platform().files->change_directory(paths[i].c_str()).ok) {
+            continue;
+        }
+        folders[i].scan.read();
+        for (const std::string& item : items) {
+            folders[i].count += folders[i].scan.count(item.c_str(), 0);
+        }
+        run->left += folders[i].count;
+    }
+    return folders;
+}
+
+// After each file: when the disk has gone (a card pulled), the rest of its files are not
+// tried; the status area says so, with the host's words for why, in one row.
+bool disk_gone(DiskRun* run) {
+    // Not the drive probe, which would take a medium inserted meanwhile for this one.
+    DriveDescription d = platform().files->describe_drive(run->drive);
+    if (!d.known || d.ready) {
+        return false;
+    }
+    std::string count;
+    if (run->left != 0) {
+        count = "; " + std::to_string(run->left) + (run->left == 1 ? " file" : " files") +
+                " not printed";
+    }
+    std::string text =
+        "Drive " + std::string(1, static_cast<char>('A' + run->drive)) + ": disk gone";
+    if (!d.reason.empty()) {
+        text += " (" + d.reason.substr(0, STATUS_WIDTH - text.size() - count.size() - 3) + ")";
+    }
+    text += count;
+    scroll_status_area();
+    show_status_text(text.c_str());
+    run->gone = true;
+    return true;
+}
+
+// Prints the images of one folder of the disk, in name order; returns the last status.
+uint16_t print_folder(DiskPrinting& printing, const DiskFolder& folder,
+                      const std::vector<std::string>& items, DiskRun* run) {
     FileList list;
-    if (!allocate_file_list(count, &list)) {
+    if (!allocate_file_list(folder.count, &list)) {
         return ACTION_OK;
     }
     FileEntry* end = list.records;
     for (const std::string& item : items) {
-        end = scan.collect(end, list.records + list.capacity, item.c_str(), 0);
+        end = folder.scan.collect(end, list.records + list.capacity, item.c_str(), 0);
     }
     auto found = static_cast<uint32_t>(end - list.records);
     sort_entries(list.records, found);
-    if (list.capacity < count) {
-        show_partial_list_notice(list.capacity, count);
+    if (list.capacity < folder.count) {
+        show_partial_list_notice(list.capacity, folder.count);
     }
-    *images_so_far = static_cast<uint16_t>(*images_so_far + count);
     uint16_t status = ACTION_OK;
     printing.begin_disk(list.records, found);
     for (uint32_t i = 0; i < found && status == ACTION_OK; ++i) {
-        status = printing.print_file(list.records[i], *images_so_far);
+        status = printing.print_file(list.records[i], run->total);
+        --run->left;
+        bool look = (status & ACTION_STOP) == 0 && (run->left != 0 || status != ACTION_OK);
+        if (look && disk_gone(run)) {
+            status = ACTION_OK;  // the next disk is asked for
+            break;
+        }
     }
     printing.end_disk();
     free_file_list(&list);
+    return status;
+}
+
+// Prints every image of the disk; returns the last status. A disk without images is told
+// with entry 51, whose key is kept in *key.
+uint16_t print_disk(DiskPrinting& printing, const std::vector<std::string>& items, DiskRun* run,
+                    uint16_t* key) {
+    draw_message_box(38);
+    std::vector<DiskFolder> folders = read_disk(items, run);
+    if (run->left == 0) {
+        *key = ask_in_box(51, static_cast<char>('A' + run->drive));
+    }
+    run->total = static_cast<uint16_t>(run->total + run->left);
+    uint16_t status = ACTION_OK;
+    for (const DiskFolder& folder : folders) {
+        if (folder.count == 0 || status != ACTION_OK || run->gone) {
+            continue;
+        }
+        if (run->camera && !platform().files->change_directory(folder.path.c_str()).ok) {
+            run->left -= folder.count;
+            continue;
+        }
+        status = print_folder(printing, folder, items, run);
+    }
+    if (run->camera) {
+        platform().files->change_directory("\\");
+    }
     return status;
 }
 
@@ -81,30 +214,30 @@ void disk_change_beep() {
 
 uint16_t floppy_mode(DiskPrinting& printing) {
     std::vector<std::string> items = split_patterns(pattern_list);
-    uint16_t images_so_far = 0;
+    DosFiles* files = platform().files;
+    DiskRun run;
+    bool cut_short = false;
     uint16_t status = ACTION_OK;
     uint16_t key = 0;
     do {
         unload_format_modules();
-        auto drive_letter = static_cast<char>('A' + platform().files->current_drive());
-        key = ask_in_box(50, drive_letter);
+        run.drive = files->current_drive();
+        key = ask_in_box(50, static_cast<char>('A' + run.drive));
         if (key == KEY_ESC) {
             break;
         }
-        draw_message_box(38);
-        DirectoryScan scan;
-        scan.read();
-        uint32_t count = 0;
-        for (const std::string& item : items) {
-            count += scan.count(item.c_str(), 0);
+        // The probe looks for the next medium, wherever the host mounted it.
+        if (drive_is_offline(run.drive)) {
+            show_offline_drive(run.drive);
+            continue;
         }
-        if (count == 0) {
-            key = ask_in_box(51, drive_letter);
-        } else {
-            status = print_disk(printing, scan, items, count, &images_so_far);
-        }
+        run.left = 0;
+        run.gone = false;
+        status = print_disk(printing, items, &run, &key);
+        cut_short = cut_short || run.gone;
     } while (key != KEY_ESC && status == ACTION_OK);
-    return status;
+    // A disk cut short ends the run with the "All done" box, so that its message is read.
+    return cut_short ? static_cast<uint16_t>(status | ACTION_DONE) : status;
 }
 
 }  // namespace pxr
