@@ -21,6 +21,7 @@
 #include "pxr/print/print_job.h"
 #include "pxr/print/print_test_support.h"
 #include "pxr/selector/file_entry.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/startup_fixture.h"
 
@@ -225,28 +226,40 @@ TEST_F(FloppyMediaTest, NoCardAtThePromptIsADriveThatIsNotReady) {
 
 TEST_F(FloppyMediaTest, ACardPulledDuringItsPicturesEndsItsFilesAndTheRunGoesOn) {
     use_removable_drive();
+    forget_walk_failures();
     keys_.keys = {KEY_ENTER, KEY_ENTER, KEY_ESC};
-    keys_.hooks[0] = [&] { mount("CARD_1", {"P1.PGM", "P2.PGM", "P3.PGM", "P4.PGM", "P5.PGM"}); };
+    keys_.hooks[0] = [&] {
+        mount("CARD_1", {"DCIM/100CANON/P1.PGM", "DCIM/100CANON/P2.PGM", "DCIM/100CANON/P3.PGM",
+                         "DCIM/101CANON/P4.PGM", "DCIM/101CANON/P5.PGM"});
+    };
     keys_.on_poll = [&] {
-        if (current_print_run()->page.images_printed == 2 &&
+        if (current_print_run()->page.images_printed == 1 &&
             fs::exists(bench_.tp.host_path("media/CARD_1"))) {
-            pull("CARD_1");  // while P3 is read: it is open and is printed whole
+            pull("CARD_1");  // while P2 is read: it is open and is printed whole
         }
     };
     bool told = false;
     keys_.hooks[1] = [&] {
         keys_.on_poll = nullptr;
         told = screen_shows(
-            "Drive A: disk gone (the medium is no longer mounted); 2 files not printed");
+            "Drive A: disk gone (the medium is no longer mounted); 3 files not printed");
         mount("CARD_2", {"Q1.PGM"});
     };
     EXPECT_EQ(run_floppy_mode(), ACTION_OK | ACTION_DONE);
     EXPECT_TRUE(told);
-    EXPECT_EQ(names_printed(), (std::vector<std::string>{"P1.PGM", "P2.PGM", "P3.PGM", "Q1.PGM"}));
-    // P3, read whole from its open file, is labelled with the card it came from.
-    EXPECT_EQ(volume_lines(),
-              (std::vector<std::string>{"Vol: CARD_1 - A:\\\\", "Vol: CARD_1 - A:\\\\",
-                                        "Vol: CARD_1 - A:\\\\", "Vol: CARD_2 - A:\\\\"}));
+    EXPECT_EQ(names_printed(), (std::vector<std::string>{"P1.PGM", "P2.PGM", "Q1.PGM"}));
+    // P2, read whole from its open file, is labelled with the card and folder it came from.
+    EXPECT_EQ(volume_lines(), (std::vector<std::string>{"Vol: CARD_1 - A:\\\\DCIM\\\\100CANON",
+                                                        "Vol: CARD_1 - A:\\\\DCIM\\\\100CANON",
+                                                        "Vol: CARD_2 - A:\\\\"}));
+    std::vector<std::string> listed;
+    for (const WalkFailure& failure : walk_failures()) {
+        listed.push_back(failure.message);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "DCIM\\100CANON\\P3.PGM not printed: the disk was removed",
+                          "DCIM\\101CANON\\P4.PGM not printed: the disk was removed",
+                          "DCIM\\101CANON\\P5.PGM not printed: the disk was removed"}));
     std::string printed = bench_.printed();
     EXPECT_EQ(printed.substr(printed.size() - 7), "%%EOF\r\n");
 }

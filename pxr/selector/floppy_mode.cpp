@@ -11,6 +11,7 @@
 #include "pxr/selector/drive_probe.h"
 #include "pxr/selector/file_list.h"
 #include "pxr/selector/file_ops.h"
+#include "pxr/selector/walk_failures.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
@@ -139,6 +140,28 @@ bool disk_gone(DiskRun* run) {
     return true;
 }
 
+// The images of a folder of the disk, in name order, in host memory.
+std::vector<FileEntry> folder_entries(const DiskFolder& folder,
+                                      const std::vector<std::string>& items) {
+    std::vector<FileEntry> entries(folder.count);
+    FileEntry* end = entries.data();
+    for (const std::string& item : items) {
+        end = folder.scan.collect(end, entries.data() + entries.size(), item.c_str(), 0);
+    }
+    entries.resize(static_cast<size_t>(end - entries.data()));
+    sort_entries(entries.data(), static_cast<uint32_t>(entries.size()));
+    return entries;
+}
+
+// The files of a disk that went away before their turn, for the box that ends the run.
+void note_not_printed(const DiskFolder& folder, const FileEntry* entries, size_t count) {
+    std::string where = folder.path.empty() ? std::string() : folder.path.substr(1) + "\\";
+    for (size_t i = 0; i < count; ++i) {
+        note_walk_failure(entries[i].file_name,
+                          where + entries[i].file_name + " not printed: the disk was removed");
+    }
+}
+
 // Prints the images of one folder of the disk, in name order; returns the last status.
 uint16_t print_folder(DiskPrinting& printing, const DiskFolder& folder,
                       const std::vector<std::string>& items, DiskRun* run) {
@@ -162,6 +185,7 @@ uint16_t print_folder(DiskPrinting& printing, const DiskFolder& folder,
         --run->left;
         bool look = (status & ACTION_STOP) == 0 && (run->left != 0 || status != ACTION_OK);
         if (look && disk_gone(run)) {
+            note_not_printed(folder, list.records + i + 1, found - i - 1);
             status = ACTION_OK;  // the next disk is asked for
             break;
         }
@@ -183,7 +207,12 @@ uint16_t print_disk(DiskPrinting& printing, const std::vector<std::string>& item
     run->total = static_cast<uint16_t>(run->total + run->left);
     uint16_t status = ACTION_OK;
     for (const DiskFolder& folder : folders) {
-        if (folder.count == 0 || status != ACTION_OK || run->gone) {
+        if (folder.count == 0 || status != ACTION_OK) {
+            continue;
+        }
+        if (run->gone) {
+            std::vector<FileEntry> entries = folder_entries(folder, items);
+            note_not_printed(folder, entries.data(), entries.size());
             continue;
         }
         if (run->camera && !platform().files->change_directory(folder.path.c_str()).ok) {

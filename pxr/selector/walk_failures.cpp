@@ -53,6 +53,10 @@ void show_read_failure(int entry, const char* name) {
                    " (" + reason + ")");
 }
 
+void note_walk_failure(const char* name, const std::string& text) {
+    failures.push_back(WalkFailure{name != nullptr ? name : "", text});
+}
+
 void forget_walk_failures() {
     failures.clear();
 }

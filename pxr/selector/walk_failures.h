@@ -23,6 +23,9 @@ void show_failure_text(const char* name, const std::string& text);
 // layer's failure is to be forgotten before the file is opened.
 void show_read_failure(int entry, const char* name);
 
+// Notes a failure without showing it (the caller shows its own summary on the status row).
+void note_walk_failure(const char* name, const std::string& text);
+
 void forget_walk_failures();
 const std::vector<WalkFailure>& walk_failures();
 

@@ -118,6 +118,7 @@ e2e_wait_for 'Drive A: disk gone \(the medium is no longer mounted\); [0-9]+ fil
 e2e_wait_for 'drive A and hit' 10
 e2e_keys Escape
 e2e_wait_for 'All done' 10
+e2e_wait_for 'P12\.GIF not printed: the disk was removed' 5
 e2e_keys Space
 e2e_wait_for 'F1 to print' 10
 OUT="$ps"
