@@ -16,8 +16,8 @@ uint16_t word_at(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-// The built-in entry named by a stub that lies inside the image's block.
-AnyEntry entry_of_stub(const uint8_t* stub, uint16_t index) {
+// The built-in module named by a stub (that lies inside the image's block) for entry `index`.
+const BuiltinModule* module_of_stub(const uint8_t* stub, uint16_t index) {
     if (std::memcmp(stub, STUB_MAGIC, 4) != 0 || word_at(stub + 4) != index) {
         return nullptr;
     }
@@ -27,7 +27,7 @@ AnyEntry entry_of_stub(const uint8_t* stub, uint16_t index) {
     if (module == nullptr || index >= module->entry_count) {
         return nullptr;
     }
-    return module->entries[index];
+    return module;
 }
 
 bool has_slot(const uint8_t* image, uint32_t block_size, uint16_t index) {
@@ -37,7 +37,7 @@ bool has_slot(const uint8_t* image, uint32_t block_size, uint16_t index) {
 
 }  // namespace
 
-AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index) {
+const BuiltinModule* resolve_module(const uint8_t* image, uint32_t block_size, uint16_t index) {
     if (!has_slot(image, block_size, index)) {
         return nullptr;
     }
@@ -46,10 +46,10 @@ AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index
     if (stub < image || stub + ENTRY_STUB_SIZE > image + block_size) {
         return nullptr;
     }
-    return entry_of_stub(stub, index);
+    return module_of_stub(stub, index);
 }
 
-AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t index) {
+const BuiltinModule* resolve_copied_module(const uint8_t* image, uint32_t size, uint16_t index) {
     if (!has_slot(image, size, index)) {
         return nullptr;
     }
@@ -57,7 +57,17 @@ AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t inde
     if (offset + ENTRY_STUB_SIZE > size) {
         return nullptr;
     }
-    return entry_of_stub(image + offset, index);
+    return module_of_stub(image + offset, index);
+}
+
+AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index) {
+    const BuiltinModule* module = resolve_module(image, block_size, index);
+    return module != nullptr ? module->entries[index] : nullptr;
+}
+
+AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t index) {
+    const BuiltinModule* module = resolve_copied_module(image, size, index);
+    return module != nullptr ? module->entries[index] : nullptr;
 }
 
 void write_entry_stub(uint8_t* stub, uint16_t index, const char* id) {

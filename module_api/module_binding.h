@@ -31,6 +31,9 @@ struct BuiltinModule {
     const char* id;  // at most MODULE_ID_SIZE characters
     uint16_t entry_count;
     const AnyEntry* entries;
+    // Image format modules: the decode itself, with its explicit environment, of which the
+    // entries query_image and read_image are thin adapters; null for other modules.
+    DecodeEntry decode = nullptr;
 };
 
 // The built-in module with that identifier, or null.
@@ -40,11 +43,14 @@ const BuiltinModule* find_builtin_module(const char* id);
 // the index is beyond entry_count, the pointer leaves the block, the stub is malformed or
 // names no built-in code.
 AnyEntry resolve_entry(const uint8_t* image, uint32_t block_size, uint16_t index);
+// The built-in module whose code entry `index` leads to, on the same terms.
+const BuiltinModule* resolve_module(const uint8_t* image, uint32_t block_size, uint16_t index);
 
 // The same for a copy of an image in host memory (read from its resource, or copied out of its
 // block): the offset half of the entry alone places the stub, as the loaded image lies at
 // offset 0 of its block's segment.
 AnyEntry resolve_copied_entry(const uint8_t* image, uint32_t size, uint16_t index);
+const BuiltinModule* resolve_copied_module(const uint8_t* image, uint32_t size, uint16_t index);
 
 template <typename Entry>
 Entry resolve_entry_as(const uint8_t* image, uint32_t block_size, uint16_t index) {

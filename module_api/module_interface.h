@@ -4,11 +4,10 @@
 //
 // Plain definitions only: any thread may use them.
 //
-// Threads: INIT, SCRD and CFLT entries are called on the program's main thread. IFMT entries
-// (query_image, read_image) may also be called on a worker thread, with a copy of the module
-// image in host memory as their image: a format module keeps no state between calls, leaves
-// its image unchanged, and reaches nothing of the program but its line callback, which is
-// called on the thread that called read_image.
+// Threads: INIT, SCRD and CFLT entries, and the IFMT entries query_image and read_image, are
+// called on the program's main thread. The decode behind an IFMT module (DecodeEntry) may be
+// called on any thread: a format module keeps no state between calls and reaches nothing of
+// the program but its context, whose sink is called on the thread that decodes.
 #pragma once
 
 #include <cstddef>
@@ -90,5 +89,13 @@ using KeyFilterEntry = uint16_t (*)(uint8_t* image, uint16_t key);
 using QueryImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name);
 using ReadImageEntry = uint16_t (*)(uint8_t* image, ImageInfo* info, const char* file_name,
                                     LineCallback callback, uint16_t size);
+
+// The decode behind a built-in image format module's two entries, which the program calls
+// with an explicit environment (modules/decode_context.h: the file's bytes, the line buffers'
+// memory, the line sink, a stop flag): the header alone into *info when the context reads no
+// lines, else the header and every line. Results as read_image's. Any thread, each decode with
+// a context of its own.
+class DecodeContext;
+using DecodeEntry = uint16_t (*)(DecodeContext& context, ImageInfo* info);
 
 }  // namespace pxr

@@ -205,7 +205,7 @@ uint16_t read_uncompressed(ByteReader& r, BmpHeader& h, UprightLines& out) {
     if (end > r.source().size()) {
         return RESULT_FILE_ERROR;
     }
-    uint8_t* row = decode_alloc(h.stride);
+    uint8_t* row = out.context().take(h.stride);
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -223,7 +223,7 @@ uint16_t read_uncompressed(ByteReader& r, BmpHeader& h, UprightLines& out) {
         unpack_row(h, row, out.stored_line());
         result = out.put(y);
     }
-    decode_free(row);
+    out.context().give_back(row);
     return result;
 }
 
@@ -318,7 +318,8 @@ uint16_t read_rle(ByteReader& r, const BmpHeader& h, UprightLines& out) {
 
 }  // namespace
 
-uint16_t decode_bmp(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_bmp(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     ByteReader r(source);
     BmpHeader h;
     uint16_t header = read_header(r, h);
@@ -330,12 +331,12 @@ uint16_t decode_bmp(ByteSource& source, ImageInfo* info, LineCallback callback) 
     } else {
         set_rgb_image(info, h.width, h.height, h.bits == 32 ? 24 : h.bits);
     }
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
     // RLE lines come in file order: a bottom-up file is upside down until its top line.
     bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
-    UprightLines out(*info, callback, h.bits <= 8 ? h.colours : 0,
+    UprightLines out(*info, context, h.bits <= 8 ? h.colours : 0,
                      rle && !h.top_down ? 4 : ORIENTATION_UPRIGHT, true);
     if (!out.ready()) {
         return RESULT_NO_MEMORY;

@@ -56,7 +56,7 @@ inline int fuzz_decoder(DecodeFunction decode, const uint8_t* data, size_t size)
     }
     MemorySource header(data, static_cast<uint32_t>(size));
     ImageInfo info = {};
-    if (decode(header, &info, nullptr) != RESULT_OK) {
+    if (decode_bytes(decode, header, &info, nullptr) != RESULT_OK) {
         return 0;
     }
     uint32_t w = info.width;
@@ -64,7 +64,7 @@ inline int fuzz_decoder(DecodeFunction decode, const uint8_t* data, size_t size)
     info.needs = frame_sample(info);
     MemorySource body(data, static_cast<uint32_t>(size));
     uint32_t free_before = far_free_bytes();
-    decode(body, &info, read_whole_line);
+    decode_bytes(decode, body, &info, read_whole_line);
     if (far_free_bytes() != free_before) {
         __builtin_trap();  // a far block of the decoder was not given back
     }

@@ -107,7 +107,8 @@ uint16_t read_picture(GifFileType* gif, UprightLines& out) {
 
 }  // namespace
 
-uint16_t decode_gif(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_gif(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     int error = 0;
     GifHandle handle;
     handle.gif = DGifOpen(&source, read_from_source, &error);
@@ -120,10 +121,10 @@ uint16_t decode_gif(ByteSource& source, ImageInfo* info, LineCallback callback) 
         !describe(handle.gif, transparent, info, &colours)) {
         return RESULT_FILE_ERROR;
     }
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
-    UprightLines out(*info, callback, colours, ORIENTATION_UPRIGHT, !handle.gif->Image.Interlace);
+    UprightLines out(*info, context, colours, ORIENTATION_UPRIGHT, !handle.gif->Image.Interlace);
     return out.ready() ? read_picture(handle.gif, out) : RESULT_NO_MEMORY;
 }
 

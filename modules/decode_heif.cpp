@@ -146,12 +146,12 @@ bool picture_fits(const HeifDecode& d, const ImageInfo& info, bool alpha) {
     return samples <= MAX_HELD_PICTURE_BYTES && (available == 0 || samples + planes <= available);
 }
 
-uint16_t read_picture(HeifDecode& d, const ImageInfo& info, LineCallback callback) {
+uint16_t read_picture(HeifDecode& d, const ImageInfo& info, DecodeContext& context) {
     bool alpha = heif_image_handle_has_alpha_channel(d.handle) != 0;
     if (!picture_fits(d, info, alpha)) {
         return RESULT_NO_MEMORY;
     }
-    LineOutput out(info, callback);
+    LineOutput out(info, context);
     d.options = heif_decoding_options_alloc();
     if (!out.ready() || d.options == nullptr) {
         return RESULT_NO_MEMORY;
@@ -173,7 +173,8 @@ uint16_t read_picture(HeifDecode& d, const ImageInfo& info, LineCallback callbac
 
 }  // namespace
 
-uint16_t decode_heif(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_heif(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     HeifDecode d;
     uint16_t result = open_primary(source, d);
     if (result != RESULT_OK) {
@@ -189,7 +190,7 @@ uint16_t decode_heif(ByteSource& source, ImageInfo* info, LineCallback callback)
         return result;
     }
     set_rgb_image(info, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    return callback == nullptr ? RESULT_OK : read_picture(d, *info, callback);
+    return !context.reads_lines() ? RESULT_OK : read_picture(d, *info, context);
 }
 
 }  // namespace pxr

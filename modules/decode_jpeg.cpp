@@ -41,6 +41,7 @@ struct JpegReader {
     jpeg_source_mgr manager;
     jpeg_progress_mgr progress;
     jmp_buf escape;
+    DecodeContext* context;
     ByteSource* source;
     bool created;
     bool ended_early;
@@ -86,7 +87,7 @@ void on_emit(j_common_ptr cinfo, int level) {
 // Also called while a progressive file's scans are read in, before the first line.
 void on_progress(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decode_stopped()) {
+    if (!reader_of(cinfo).context->holding(static_cast<uint32_t>(d->input_scan_number), 0)) {
         reader_of(cinfo).stopped = true;
         on_error(cinfo);
     }
@@ -297,11 +298,11 @@ uint16_t failure(const JpegReader& r) {
     }
 }
 
-uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
-    UprightLines out(*info, callback, 0, r.orientation, true);
-    uint8_t* cmyk_row = r.cmyk ? decode_alloc(out.stored_width() * 4u) : nullptr;
+uint16_t read_lines(JpegReader& r, ImageInfo* info, DecodeContext& context) {
+    UprightLines out(*info, context, 0, r.orientation, true);
+    uint8_t* cmyk_row = r.cmyk ? out.context().take(out.stored_width() * 4u) : nullptr;
     if (!out.ready() || (r.cmyk && cmyk_row == nullptr)) {
-        decode_free(cmyk_row);
+        out.context().give_back(cmyk_row);
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
@@ -313,23 +314,25 @@ uint16_t read_lines(JpegReader& r, ImageInfo* info, LineCallback callback) {
     if (result == RESULT_OK) {
         result = out.finish();
     }
-    decode_free(cmyk_row);
+    out.context().give_back(cmyk_row);
     return result;
 }
 
 }  // namespace
 
-uint16_t decode_jpeg(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_jpeg(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     auto* r = new (std::nothrow) JpegReader();
     if (r == nullptr) {
         return RESULT_NO_MEMORY;
     }
+    r->context = &context;
     r->source = &source;
     uint16_t result = RESULT_OK;
     if (!read_header(*r, info)) {
         result = failure(*r);
-    } else if (callback != nullptr) {
-        result = read_lines(*r, info, callback);
+    } else if (context.reads_lines()) {
+        result = read_lines(*r, info, context);
     }
     if (r->created) {
         jpeg_destroy_decompress(&r->cinfo);

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modules/decode_context.h"
-
 namespace pxr {
 
 namespace {
@@ -61,18 +59,18 @@ void set_rgb_image(ImageInfo* info, uint32_t width, uint32_t height, uint16_t de
     set_size(info, width, height, 24, depth);
 }
 
-LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours)
-    : callback_(callback),
+LineOutput::LineOutput(const ImageInfo& info, DecodeContext& context, uint32_t colours)
+    : context_(context),
       width_(info.width),
       pixel_bytes_(info.bits_per_pixel > 8 ? 3 : 1),
       colours_(colours),
       white_index_(is_white(info.palette[1]) ? 1 : 0),
       one_bit_(info.bits_per_pixel == 1) {
-    pixels_ = decode_alloc(width_ * pixel_bytes_);
+    pixels_ = context_.take(width_ * pixel_bytes_);
     if (pixels_ != nullptr && one_bit_) {
-        packed_ = decode_alloc((width_ + 7) / 8);
+        packed_ = context_.take((width_ + 7) / 8);
         if (packed_ == nullptr) {
-            decode_free(pixels_);
+            context_.give_back(pixels_);
             pixels_ = nullptr;
         }
     }
@@ -82,8 +80,8 @@ LineOutput::LineOutput(const ImageInfo& info, LineCallback callback, uint32_t co
 }
 
 LineOutput::~LineOutput() {
-    decode_free(packed_);
-    decode_free(pixels_);
+    context_.give_back(packed_);
+    context_.give_back(pixels_);
 }
 
 // Index bytes of 0 and 1 into packed bits, eight at a time; false for any other index.
@@ -119,11 +117,11 @@ uint16_t LineOutput::emit(uint16_t index) {
             return RESULT_FILE_ERROR;
         }
     }
-    return callback_(line, index) != 0 ? RESULT_OK : RESULT_ABORTED;
+    return context_.deliver(line, index);
 }
 
 uint16_t LineOutput::emit_packed(uint16_t index, const uint8_t* bits) {
-    return callback_(bits, index) != 0 ? RESULT_OK : RESULT_ABORTED;
+    return context_.deliver(bits, index);
 }
 
 PictureBuffer::~PictureBuffer() {
@@ -140,12 +138,20 @@ bool PictureBuffer::allocate(uint32_t row_bytes, uint32_t rows) {
     return data_ != nullptr;
 }
 
+uint16_t decode_bytes(DecodeFunction decode, ByteSource& source, ImageInfo* info,
+                      LineCallback callback) {
+    FarMemory memory;
+    CallbackSink sink(callback);
+    DecodeContext context(source, memory, callback != nullptr ? &sink : nullptr);
+    return decode(context, info);
+}
+
 uint16_t query_file(DecodeFunction decode, ImageInfo* info, const char* file_name) {
     FileSource source;
     if (!source.open(file_name)) {
         return RESULT_FILE_ERROR;
     }
-    return decode(source, info, nullptr);
+    return decode_bytes(decode, source, info, nullptr);
 }
 
 uint16_t read_file_lines(DecodeFunction decode, ImageInfo* info, const char* file_name,
@@ -154,7 +160,7 @@ uint16_t read_file_lines(DecodeFunction decode, ImageInfo* info, const char* fil
     if (!source.open(file_name)) {
         return RESULT_FILE_ERROR;
     }
-    return callback != nullptr ? decode(source, info, callback) : RESULT_FILE_ERROR;
+    return callback != nullptr ? decode_bytes(decode, source, info, callback) : RESULT_FILE_ERROR;
 }
 
 }  // namespace pxr

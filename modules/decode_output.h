@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "module_api/module_interface.h"
+#include "modules/decode_context.h"
 #include "modules/decode_source.h"
 
 namespace pxr {
@@ -37,11 +38,12 @@ inline uint8_t over_white(uint32_t value, uint32_t alpha) {
 // The line hand-over. The decoder writes one line into pixels() (one palette index byte per
 // pixel for palette and 1-bit images, one grey byte for grey images, three RGB bytes per
 // pixel otherwise) and calls emit(index). emit packs 1-bit lines, checks palette indexes and
-// returns RESULT_OK, RESULT_ABORTED when the callback asked to stop, or RESULT_FILE_ERROR for
-// an index of `colours` or more (palette images; 0 checks nothing).
+// hands the line to the context's sink: RESULT_OK, RESULT_ABORTED when the sink asked to stop,
+// or RESULT_FILE_ERROR for an index of `colours` or more (palette images; 0 checks nothing).
+// Its buffers come from the context's memory.
 class LineOutput {
   public:
-    LineOutput(const ImageInfo& info, LineCallback callback, uint32_t colours = 0);
+    LineOutput(const ImageInfo& info, DecodeContext& context, uint32_t colours = 0);
     ~LineOutput();
     LineOutput(const LineOutput&) = delete;
     LineOutput& operator=(const LineOutput&) = delete;
@@ -55,11 +57,12 @@ class LineOutput {
     // A 1-bit image's line already in the delivered form (packed, set = white).
     uint16_t emit_packed(uint16_t index, const uint8_t* bits);
     bool one_bit() const { return one_bit_; }
+    DecodeContext& context() { return context_; }
 
   private:
     bool pack_bits();
 
-    LineCallback callback_;
+    DecodeContext& context_;
     uint32_t width_;
     uint32_t pixel_bytes_;
     uint32_t colours_;     // index limit, 0 when not a palette image
@@ -85,13 +88,19 @@ class PictureBuffer {
     uint32_t row_bytes_ = 0;
 };
 
-// Decoders share one signature: with a null callback only the header is read and ImageInfo
-// filled; otherwise the lines follow. Results as read_image's.
-using DecodeFunction = uint16_t (*)(ByteSource& source, ImageInfo* info, LineCallback callback);
+// Decoders share one signature, the DecodeEntry: with a context that reads no lines only the
+// header is read and ImageInfo filled; otherwise the lines follow. Results as read_image's.
+using DecodeFunction = DecodeEntry;
 
-// The two module entries over a file named in DOS form.
+// The two module entries over a file named in DOS form, as thin adapters on the main thread:
+// the file opened through the platform's file services, far blocks for the buffers, the
+// callback as the sink.
 uint16_t query_file(DecodeFunction decode, ImageInfo* info, const char* file_name);
 uint16_t read_file_lines(DecodeFunction decode, ImageInfo* info, const char* file_name,
                          LineCallback callback);
+// The same over any bytes (tests, fuzz targets): far blocks, the callback (null: the header
+// alone).
+uint16_t decode_bytes(DecodeFunction decode, ByteSource& source, ImageInfo* info,
+                      LineCallback callback);
 
 }  // namespace pxr

@@ -158,7 +158,7 @@ void convert_line(const PcxHeader& h, const uint8_t* raw, uint8_t* out) {
 
 uint16_t read_lines(ByteReader& r, const PcxHeader& h, LineOutput& out) {
     uint32_t raw_bytes = h.bytes_per_line * h.planes;
-    uint8_t* raw = decode_alloc(raw_bytes);
+    uint8_t* raw = out.context().take(raw_bytes);
     if (raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -172,13 +172,14 @@ uint16_t read_lines(ByteReader& r, const PcxHeader& h, LineOutput& out) {
         convert_line(h, raw, out.pixels());
         result = out.emit(static_cast<uint16_t>(y));
     }
-    decode_free(raw);
+    out.context().give_back(raw);
     return result;
 }
 
 }  // namespace
 
-uint16_t decode_pcx(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_pcx(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     ByteReader r(source);
     PcxHeader h;
     uint16_t header = read_header(r, h);
@@ -191,10 +192,10 @@ uint16_t decode_pcx(ByteSource& source, ImageInfo* info, LineCallback callback) 
         set_palette_image(info, h.width, h.height, h.palette, h.colours,
                           static_cast<uint16_t>(h.bits * h.planes));
     }
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
-    LineOutput out(*info, callback, h.rgb ? 0 : h.colours);
+    LineOutput out(*info, context, h.rgb ? 0 : h.colours);
     return out.ready() ? read_lines(r, h, out) : RESULT_NO_MEMORY;
 }
 

@@ -200,16 +200,16 @@ int read_passes(PngReader& r, uint8_t* row, UprightLines& out) {
     return 1;
 }
 
-uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
-    UprightLines out(*info, callback, info->bits_per_pixel <= 8 ? r.colours : 0, r.orientation,
+uint16_t read_lines(PngReader& r, ImageInfo* info, DecodeContext& context) {
+    UprightLines out(*info, context, info->bits_per_pixel <= 8 ? r.colours : 0, r.orientation,
                      !r.interlaced);
-    uint8_t* row = out.ready() ? decode_alloc(r.row_bytes) : nullptr;
+    uint8_t* row = out.ready() ? out.context().take(r.row_bytes) : nullptr;
     if (row == nullptr) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
     int read = r.interlaced ? read_passes(r, row, out) : read_rows(r, row, out, &result);
-    decode_free(row);
+    out.context().give_back(row);
     if (!read) {
         return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;
     }
@@ -218,7 +218,8 @@ uint16_t read_lines(PngReader& r, ImageInfo* info, LineCallback callback) {
 
 }  // namespace
 
-uint16_t decode_png(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_png(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     PngReader r = {};
     r.source = &source;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
@@ -227,8 +228,8 @@ uint16_t decode_png(ByteSource& source, ImageInfo* info, LineCallback callback) 
     }
     r.info = png_create_info_struct(r.png);
     uint16_t result = r.info == nullptr ? RESULT_NO_MEMORY : read_header(r, info);
-    if (result == RESULT_OK && callback != nullptr) {
-        result = read_lines(r, info, callback);
+    if (result == RESULT_OK && context.reads_lines()) {
+        result = read_lines(r, info, context);
     }
     png_destroy_read_struct(&r.png, r.info != nullptr ? &r.info : nullptr, nullptr);
     return result;

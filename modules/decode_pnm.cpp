@@ -131,7 +131,7 @@ bool read_raw_line(ByteReader& r, const PnmHeader& h, uint32_t samples, uint8_t*
 uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
     uint32_t samples = h.width * (h.kind == 3 || h.kind == 6 ? 3 : 1);
     uint32_t raw_bytes = h.kind == 4 ? (h.width + 7) / 8 : samples * (h.maxval > 255 ? 2 : 1);
-    uint8_t* raw = h.kind >= 4 ? decode_alloc(raw_bytes) : nullptr;
+    uint8_t* raw = h.kind >= 4 ? out.context().take(raw_bytes) : nullptr;
     if (h.kind >= 4 && raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -141,13 +141,14 @@ uint16_t read_lines(ByteReader& r, const PnmHeader& h, LineOutput& out) {
                               : read_plain_line(r, h, samples, out.pixels());
         result = ok ? out.emit(static_cast<uint16_t>(y)) : RESULT_FILE_ERROR;
     }
-    decode_free(raw);
+    out.context().give_back(raw);
     return result;
 }
 
 }  // namespace
 
-uint16_t decode_pnm(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_pnm(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     ByteReader r(source);
     PnmHeader h;
     uint16_t header = read_header(r, h);
@@ -162,10 +163,10 @@ uint16_t decode_pnm(ByteSource& source, ImageInfo* info, LineCallback callback) 
     } else {
         set_rgb_image(info, h.width, h.height, static_cast<uint16_t>(3 * sample_bits(h.maxval)));
     }
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
-    LineOutput out(*info, callback, h.kind == 1 || h.kind == 4 ? 2 : 0);
+    LineOutput out(*info, context, h.kind == 1 || h.kind == 4 ? 2 : 0);
     return out.ready() ? read_lines(r, h, out) : RESULT_NO_MEMORY;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "modules/decode_context.h"
 #include "platform/platform.h"
 
 namespace pxr {
@@ -14,12 +13,13 @@ FileSource::~FileSource() {
     }
 }
 
+bool FileSource::attach(FileReader* reader) {
+    reader_ = reader;
+    size_ = reader_ != nullptr ? reader_->size() : 0;
+    return reader_ != nullptr;
+}
+
 bool FileSource::open(const char* dos_name) {
-    if (DecodeContext* context = current_decode_context()) {
-        reader_ = context->file;
-        size_ = reader_ != nullptr ? reader_->size() : 0;
-        return reader_ != nullptr;
-    }
     DosFiles& files = *platform().files;
     handle_ = files.open_file(dos_name, OPEN_READ);
     if (handle_ == 0) {

@@ -20,8 +20,8 @@ class ByteSource {
     virtual uint32_t size() const = 0;
 };
 
-// A file opened by its DOS name through platform().files, read in 4 KB pieces; inside a
-// DecodeContext (decode_context.h), the context's file whatever the name.
+// A file read in 4 KB pieces: opened by its DOS name through platform().files (main thread),
+// or a FileReader opened for it elsewhere (any thread, the reader being its own).
 class FileSource : public ByteSource {
   public:
     FileSource() = default;
@@ -30,6 +30,7 @@ class FileSource : public ByteSource {
     FileSource& operator=(const FileSource&) = delete;
 
     bool open(const char* dos_name);
+    bool attach(FileReader* reader);  // false for null
     uint32_t read(void* buffer, uint32_t count) override;
     bool seek(uint32_t position) override;
     uint32_t position() const override { return buffer_start_ + buffer_pos_; }

@@ -187,7 +187,8 @@ uint16_t read_raw(ByteReader& r, const TgaHeader& h, uint8_t* stored, UprightLin
 
 }  // namespace
 
-uint16_t decode_tga(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_tga(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     ByteReader r(source);
     TgaHeader h;
     if (!read_header(r, h)) {
@@ -200,18 +201,18 @@ uint16_t decode_tga(ByteSource& source, ImageInfo* info, LineCallback callback) 
     } else {
         set_rgb_image(info, h.width, h.height);
     }
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
     // RLE lines come in file order: a bottom-up file is upside down until its top line.
-    UprightLines out(*info, callback, base_type(h) == 1 ? h.colours : 0,
+    UprightLines out(*info, context, base_type(h) == 1 ? h.colours : 0,
                      rle(h) && !h.top_down ? 4 : ORIENTATION_UPRIGHT, true);
-    uint8_t* stored = out.ready() ? decode_alloc(h.width * pixel_bytes(h)) : nullptr;
+    uint8_t* stored = out.ready() ? out.context().take(h.width * pixel_bytes(h)) : nullptr;
     if (stored == nullptr) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = rle(h) ? read_rle(r, h, stored, out) : read_raw(r, h, stored, out);
-    decode_free(stored);
+    out.context().give_back(stored);
     return result;
 }
 

@@ -218,7 +218,7 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
                                 (static_cast<uint64_t>(f.width) * f.bits * f.samples + 7) / 8)) {
         return RESULT_FILE_ERROR;
     }
-    uint8_t* raw = decode_alloc(static_cast<uint32_t>(size));
+    uint8_t* raw = out.context().take(static_cast<uint32_t>(size));
     if (raw == nullptr) {
         return RESULT_NO_MEMORY;
     }
@@ -231,15 +231,19 @@ uint16_t read_scanlines(TIFF* tif, const TiffForm& f, UprightLines& out) {
         convert_scanline(f, raw, out.stored_line());
         result = out.put(y);
     }
-    decode_free(raw);
+    out.context().give_back(raw);
     return result == RESULT_OK ? out.finish() : result;
 }
 
 // The strips of one band of lines, one per plane, and one line of their samples together.
 struct PlaneBand {
+    explicit PlaneBand(DecodeContext& c) : context(c) {}
+    ~PlaneBand() { context.give_back(line); }
+    PlaneBand(const PlaneBand&) = delete;
+    PlaneBand& operator=(const PlaneBand&) = delete;
+    DecodeContext& context;
     PictureBuffer strips;  // row p: plane p's strip
     uint8_t* line = nullptr;
-    ~PlaneBand() { decode_free(line); }
 };
 
 // Floating-point RGB in three planes: each band of RowsPerStrip lines is read as one strip of
@@ -255,8 +259,8 @@ uint16_t read_planes(TIFF* tif, const TiffForm& f, UprightLines& out) {
         return TIFFNumberOfStrips(tif) < bands * 3 ? RESULT_FILE_ERROR : RESULT_NO_MEMORY;
     }
     uint32_t strip_bytes = static_cast<uint32_t>(plane_line * rows);
-    PlaneBand band;
-    band.line = decode_alloc(static_cast<uint32_t>(plane_line * 3));
+    PlaneBand band(out.context());
+    band.line = band.context.take(static_cast<uint32_t>(plane_line * 3));
     if (band.line == nullptr || !band.strips.allocate(strip_bytes, 3)) {
         return RESULT_NO_MEMORY;
     }
@@ -341,15 +345,16 @@ uint16_t read_rgba(TIFF* tif, const TiffForm& f, UprightLines& out) {
 
 }  // namespace
 
-uint16_t decode_tiff(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_tiff(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     TIFF* tif = open_tiff(source);
     if (tif == nullptr) {
         return RESULT_FILE_ERROR;
     }
     TiffForm f;
     uint16_t result = describe(tif, f, info);
-    if (result == RESULT_OK && callback != nullptr) {
-        UprightLines out(*info, callback,
+    if (result == RESULT_OK && context.reads_lines()) {
+        UprightLines out(*info, context,
                          f.scanlines && f.photometric == PHOTOMETRIC_PALETTE ? f.colours : 0,
                          f.orientation, true);
         result = !out.ready()  ? RESULT_NO_MEMORY

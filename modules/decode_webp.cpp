@@ -238,7 +238,8 @@ uint16_t decode_first_frame(ByteSource& source, const WebpPicture& picture, Upri
 
 }  // namespace
 
-uint16_t decode_webp(ByteSource& source, ImageInfo* info, LineCallback callback) {
+uint16_t decode_webp(DecodeContext& context, ImageInfo* info) {
+    ByteSource& source = context.source();
     WebpPicture picture = {};
     if (!read_features(source, &picture)) {
         return RESULT_FILE_ERROR;
@@ -250,7 +251,7 @@ uint16_t decode_webp(ByteSource& source, ImageInfo* info, LineCallback callback)
     bool swap = orientation_swaps_sides(picture.orientation);
     set_rgb_image(info, swap ? picture.height : picture.width,
                   swap ? picture.width : picture.height);
-    if (callback == nullptr) {
+    if (!context.reads_lines()) {
         return RESULT_OK;
     }
     // What libwebp will hold: the decoded picture, four bytes a pixel at most.
@@ -259,7 +260,7 @@ uint16_t decode_webp(ByteSource& source, ImageInfo* info, LineCallback callback)
     if (held > MAX_HELD_PICTURE_BYTES || (available != 0 && held > available)) {
         return RESULT_NO_MEMORY;
     }
-    UprightLines out(*info, callback, 0, picture.orientation, true);
+    UprightLines out(*info, context, 0, picture.orientation, true);
     if (!out.ready()) {
         return RESULT_NO_MEMORY;
     }

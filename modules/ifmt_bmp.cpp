@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule BMP_MODULE;
-const BuiltinModule BMP_MODULE = {"BMP", 2, ENTRIES};
+const BuiltinModule BMP_MODULE = {"BMP", 2, ENTRIES, decode_bmp};
 
 }  // namespace pxr

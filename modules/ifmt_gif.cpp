@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule GIF_MODULE;
-const BuiltinModule GIF_MODULE = {"GIF", 2, ENTRIES};
+const BuiltinModule GIF_MODULE = {"GIF", 2, ENTRIES, decode_gif};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule HEIF_MODULE;
-const BuiltinModule HEIF_MODULE = {"HEIF", 2, ENTRIES};
+const BuiltinModule HEIF_MODULE = {"HEIF", 2, ENTRIES, decode_heif};
 
 }  // namespace pxr

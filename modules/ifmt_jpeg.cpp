@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule JPEG_MODULE;
-const BuiltinModule JPEG_MODULE = {"JPEG", 2, ENTRIES};
+const BuiltinModule JPEG_MODULE = {"JPEG", 2, ENTRIES, decode_jpeg};
 
 }  // namespace pxr

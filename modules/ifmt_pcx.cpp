@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule PCX_MODULE;
-const BuiltinModule PCX_MODULE = {"PCX", 2, ENTRIES};
+const BuiltinModule PCX_MODULE = {"PCX", 2, ENTRIES, decode_pcx};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule PNG_MODULE;
-const BuiltinModule PNG_MODULE = {"PNG", 2, ENTRIES};
+const BuiltinModule PNG_MODULE = {"PNG", 2, ENTRIES, decode_png};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule PNM_MODULE;
-const BuiltinModule PNM_MODULE = {"PNM", 2, ENTRIES};
+const BuiltinModule PNM_MODULE = {"PNM", 2, ENTRIES, decode_pnm};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule TGA_MODULE;
-const BuiltinModule TGA_MODULE = {"TGA", 2, ENTRIES};
+const BuiltinModule TGA_MODULE = {"TGA", 2, ENTRIES, decode_tga};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule TIFF_MODULE;
-const BuiltinModule TIFF_MODULE = {"TIFF", 2, ENTRIES};
+const BuiltinModule TIFF_MODULE = {"TIFF", 2, ENTRIES, decode_tiff};
 
 }  // namespace pxr

@@ -23,6 +23,6 @@ const AnyEntry ENTRIES[] = {
 }  // namespace
 
 extern const BuiltinModule WEBP_MODULE;
-const BuiltinModule WEBP_MODULE = {"WEBP", 2, ENTRIES};
+const BuiltinModule WEBP_MODULE = {"WEBP", 2, ENTRIES, decode_webp};
 
 }  // namespace pxr

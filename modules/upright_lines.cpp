@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "modules/decode_context.h"
 #include "platform/platform.h"
 
 namespace pxr {
@@ -66,9 +65,9 @@ void choose_kept(const uint16_t* wanted, uint32_t wanted_count, uint32_t side,
 
 }  // namespace
 
-UprightLines::UprightLines(const ImageInfo& info, LineCallback callback, uint32_t colours,
+UprightLines::UprightLines(const ImageInfo& info, DecodeContext& context, uint32_t colours,
                            uint16_t orientation, bool in_order)
-    : out_(info, callback, colours),
+    : out_(info, context, colours),
       orientation_(orientation >= 1 && orientation <= 8 ? orientation : 1),
       streamed_(in_order && orientation_ <= 2),
       stored_width_(orientation_swaps_sides(orientation_) ? info.height : info.width),
@@ -82,7 +81,7 @@ UprightLines::UprightLines(const ImageInfo& info, LineCallback callback, uint32_
         ready_ = true;
         return;
     }
-    stored_line_ = decode_alloc(stored_width_ * pixel_bytes_);
+    stored_line_ = out_.context().take(stored_width_ * pixel_bytes_);
     own_line_ = true;
     if (stored_line_ == nullptr) {
         return;
@@ -92,7 +91,7 @@ UprightLines::UprightLines(const ImageInfo& info, LineCallback callback, uint32_
 
 UprightLines::~UprightLines() {
     if (own_line_) {
-        decode_free(stored_line_);
+        out_.context().give_back(stored_line_);
     }
     std::free(held_);
 }

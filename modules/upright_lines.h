@@ -38,7 +38,7 @@ class UprightLines {
     // info: the upright picture as reported (its width and height are the stored ones, swapped
     // for 5 to 8). colours as for LineOutput. in_order: every stored line comes whole, top one
     // first (put); otherwise lines or pieces of lines come in any order (put or put_pixels).
-    UprightLines(const ImageInfo& info, LineCallback callback, uint32_t colours,
+    UprightLines(const ImageInfo& info, DecodeContext& context, uint32_t colours,
                  uint16_t orientation, bool in_order);
     ~UprightLines();
     UprightLines(const UprightLines&) = delete;
@@ -49,6 +49,7 @@ class UprightLines {
     uint32_t stored_width() const { return stored_width_; }
     uint32_t stored_height() const { return stored_height_; }
     uint32_t pixel_bytes() const { return pixel_bytes_; }
+    DecodeContext& context() { return out_.context(); }
     // Room for one whole stored line in the delivery form (LineOutput's pixels).
     uint8_t* stored_line() { return stored_line_; }
     // Stored line y from stored_line(). Results as LineOutput::emit.

@@ -29,6 +29,15 @@ uint16_t collect(const uint8_t* line, uint16_t index) {
     return static_cast<int>(d.lines.size()) == d.stop_at ? 0 : 1;
 }
 
+// A context whose lines go to a callback and whose buffers are far blocks; no file.
+struct CallbackContext {
+    explicit CallbackContext(LineCallback callback) : sink(callback) {}
+    MemorySource source{nullptr, 0};
+    FarMemory memory;
+    CallbackSink sink;
+    DecodeContext context{source, memory, &sink};
+};
+
 // A grey stored picture whose pixel (x, y) is 10 * y + x.
 uint8_t stored_pixel(uint32_t x, uint32_t y) {
     return static_cast<uint8_t>(10 * y + x);
@@ -45,7 +54,8 @@ ImageInfo upright_info(uint32_t stored_width, uint32_t stored_height, uint16_t o
 
 uint16_t deliver(Delivery& d, uint16_t orientation, uint32_t sw, uint32_t sh, bool in_order) {
     current() = &d;
-    UprightLines out(d.info, collect, 0, orientation, in_order);
+    CallbackContext c(collect);
+    UprightLines out(d.info, c.context, 0, orientation, in_order);
     EXPECT_TRUE(out.ready());
     uint16_t result = RESULT_OK;
     for (uint32_t y = 0; y < sh && result == RESULT_OK; ++y) {
@@ -120,7 +130,8 @@ TEST(UprightLines, PiecesOfLinesComeTogether) {
     Delivery d;
     d.info = upright_info(7, 2, 1);
     current() = &d;
-    UprightLines out(d.info, collect, 0, 1, false);
+    CallbackContext c(collect);
+    UprightLines out(d.info, c.context, 0, 1, false);
     ASSERT_TRUE(out.ready());
     // Even columns of both lines first, then the odd ones, the second line before the first.
     for (uint32_t first : {0u, 1u}) {
@@ -155,10 +166,11 @@ TEST(UprightLines, LimitsAndStops) {
     // A picture to hold whole that the host cannot give is a memory failure up front.
     tp.system.available_memory_bytes = 1000;
     ImageInfo big = upright_info(2000, 1000, 8);
-    UprightLines refused(big, collect, 0, 8, true);
+    CallbackContext c(collect);
+    UprightLines refused(big, c.context, 0, 8, true);
     EXPECT_FALSE(refused.ready());
     // Lines as stored need no room beyond the line itself.
-    UprightLines streamed(big, collect, 0, 2, true);
+    UprightLines streamed(big, c.context, 0, 2, true);
     EXPECT_TRUE(streamed.ready());
     // A stored line past the bottom is a file error.
     EXPECT_EQ(streamed.put(2000), RESULT_FILE_ERROR);

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "common/console.h"
+#include "modules/decode_context.h"
 #include "platform/platform.h"
 #include "platform/real_memory.h"
+#include "pxr/print/frame_decode.h"
 #include "pxr/print/frame_shape.h"
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
@@ -32,43 +34,38 @@ constexpr int MSG_SCALING = 45;
 // A sound picture wider or higher than the image record can describe.
 constexpr const char* TOO_LARGE_TEXT = "Picture too large to read";
 
-// The run whose file the module is decoding on this thread: the module's line callback has
-// no context of its own.
-PrintRun* decoding_run = nullptr;
-
-uint16_t accept_decoded_line(const uint8_t* line, uint16_t index) {
-    return accept_line(*decoding_run, line, index);
-}
-
-// The module reads the file's header again when it decodes. A file that changed since the
-// query would deliver lines of another width or pixel form than the frame was prepared for.
-bool matches_query(const ImageState& image) {
-    const ImageInfo& info = image.image_info;
-    return info.width == image.image_width && info.height == image.image_height &&
-           info.bits_per_pixel == image.image_bits;
-}
-
-uint16_t read_size_for(uint16_t bits) {
-    return bits == 1 ? 256 : bits > 8 ? 2048 : 1024;
-}
-
 uint16_t clamp_entry(double value) {
     return value >= 65535.0 ? 0xFFFF : static_cast<uint16_t>(value);
 }
 
-// Step 9 the usual way: the module decodes the file into the line store through accept_line.
+// Step 9 in the turn, when nothing was read ahead: the file decoded here, as a worker decodes
+// one (frame_decode.h), with far blocks for the decoder's buffers and each line counted and
+// Esc polled as it comes; the picture then goes into the line store.
 uint16_t decode_here(PrintRun& run, uint8_t* module, const char* name) {
-    ImageInfo& info = run.image.image_info;
-    auto* lists = new (std::nothrow) NeedLists;
-    FrameShape shape = current_shape(run);
-    info.needs = lists != nullptr ? describe_needs(shape, *lists) : nullptr;
-    decoding_run = &run;
-    uint16_t result = module_read_image(module, &info, name, accept_decoded_line,
-                                        read_size_for(info.bits_per_pixel));
-    decoding_run = nullptr;
-    info.needs = nullptr;
-    delete lists;
-    return result;
+    ImageState& image = run.image;
+    DecodeEntry decode = module_decode_entry(module);
+    FileSource source;
+    if (decode == nullptr || !source.open(name)) {
+        return RESULT_FILE_ERROR;
+    }
+    FramePicture picture;
+    if (!picture.allocate(line_store.line_bytes, line_store.line_count)) {
+        return RESULT_NO_MEMORY;
+    }
+    FarMemory memory;
+    FrameDecode d;
+    d.decode = decode;
+    d.source = &source;
+    d.memory = &memory;
+    d.shape = current_shape(run);
+    TurnWatch watch(image);
+    DecodeOutcome outcome = decode_frame_picture(d, image.image_info, picture, watch);
+    image.image_info = outcome.info;
+    image.header_changed = outcome.header_changed;
+    if (outcome.result == RESULT_OK && !outcome.header_changed) {
+        store_picture(picture);
+    }
+    return outcome.result;
 }
 
 // Steps 5 to 7: saved sizes, frame line, optional scale table, line store.
@@ -162,27 +159,18 @@ FrameShape current_shape(const PrintRun& run) {
             run.page.frame_height, line_store.line_bytes, image.grey_map,   image.scale_table};
 }
 
-uint16_t accept_line(PrintRun& run, const uint8_t* line, uint16_t index) {
-    ImageState& image = run.image;
-    if (!matches_query(image)) {
-        image.header_changed = true;
-        return 0;
+bool TurnWatch::line_shaped(uint32_t) {
+    ++image_.lines_delivered;
+    show_progress(image_.lines_delivered, 0);
+    return !(key_waiting() && read_key() == KEY_ESC);
+}
+
+void store_picture(const FramePicture& picture) {
+    for (uint32_t r = 0; r < line_store.line_count && r < picture.line_count; ++r) {
+        if (picture.written.bytes[r] != 0) {
+            line_store_put(picture.line(r), static_cast<uint16_t>(r));
+        }
     }
-    ++image.lines_delivered;
-    show_progress(image.lines_delivered, 0);
-    if (key_waiting() && read_key() == KEY_ESC) {
-        return 0;
-    }
-    FrameShape shape = current_shape(run);
-    FrameRun lines = frame_lines_showing(shape, index);
-    if (lines.first == lines.end) {
-        return 1;  // above or below the frame, or a line that scaling skips: counted only
-    }
-    shape_frame_line(shape, line, image.frame_line);
-    for (uint32_t r = lines.first; r < lines.end; ++r) {
-        line_store_put(image.frame_line, static_cast<uint16_t>(r));
-    }
-    return 1;
 }
 
 void fit_image_size(const PrintRun& run, ImageInfo& info) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pxr/print/frame_decode.h"
 #include "pxr/print/frame_shape.h"
 #include "pxr/print/print_run.h"
 #include "pxr/services/format_module.h"
@@ -24,9 +25,21 @@ void build_grey_map(PrintRun& run, const ImageInfo& info);
 uint16_t* build_scale_table(PrintRun& run, const ImageInfo& info);
 // The run's current image as frame_shape.h describes it.
 FrameShape current_shape(const PrintRun& run);
-// The line callback of a decode for the run (run.image, the line store): counts the line into
-// the progress box, polls Esc and stores the frame lines that show it.
-uint16_t accept_line(PrintRun& run, const uint8_t* line, uint16_t index);
+// The file's turn on the main thread watching the lines of its decode, whether they come from
+// a decode here or from the picture a worker decoded ahead: each is counted into the progress
+// box (run.image.lines_delivered) and Esc stops it. A picture read whole before its first line
+// goes unwatched.
+class TurnWatch final : public LineWatch {
+  public:
+    explicit TurnWatch(ImageState& image) : image_(image) {}
+    bool line_shaped(uint32_t lines) override;
+
+  private:
+    ImageState& image_;
+};
+// The frame lines a decode wrote, into the line store: the last step of the turn, whoever
+// decoded.
+void store_picture(const FramePicture& picture);
 void fit_image_size(const PrintRun& run, ImageInfo& info);
 
 }  // namespace pxr

@@ -30,6 +30,26 @@ namespace {
 
 using namespace testing_images;
 
+// One delivered line as the file's turn takes it from a decode: checked against the queried
+// header, shaped into the frame picture, counted with Esc polled; the frame lines it wrote go
+// into the line store unless the line stopped the decode. 1 to go on, 0 to stop.
+uint16_t accept_line(PrintRun& run, const uint8_t* line, uint16_t index) {
+    FramePicture picture;
+    if (!picture.allocate(line_store.line_bytes, line_store.line_count)) {
+        return 0;
+    }
+    FrameDecode d;
+    d.shape = current_shape(run);
+    TurnWatch watch(run.image);
+    FrameSink sink(d, run.image.image_info, picture, watch);
+    bool go_on = sink.line(line, index);
+    run.image.header_changed = run.image.header_changed || sink.header_changed();
+    if (go_on) {
+        store_picture(picture);
+    }
+    return go_on ? 1 : 0;
+}
+
 // A screen, a file layer over the test folder, a line store and the GIF format registered
 // with its module image loaded as find_format_module would leave it.
 class AcquireTest : public ::testing::Test {

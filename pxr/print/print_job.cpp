@@ -42,11 +42,11 @@ std::string end_run_job(PrintRun& run) {
 // A failure of that job (a print command that finished late) is shown over the legend. Before
 // the program's first run there is a run that printed nothing to end.
 void start_print_run() {
-    read_ahead_end();
     if (run_in_force == nullptr) {
         run_in_force = std::make_unique<PrintRun>();
         begin_run(*run_in_force, settings_now());
     }
+    read_ahead_end(*run_in_force);
     std::string failure = end_run_job(*run_in_force);
     const ConfigBlock& cfg = config();
     std::string banner = format_message(35, cfg.version >> 8, cfg.version & 0xFF);
@@ -77,7 +77,7 @@ uint16_t end_of_walk(PrintRun& run, uint16_t count, uint16_t result) {
     if ((result & ACTION_STOP) == 0 && run.tally.files_handed < count) {
         return result;
     }
-    read_ahead_end();
+    read_ahead_end(run);
     std::string failure = end_run_job(run);
     if (!failure.empty()) {
         scroll_status_area();
@@ -160,7 +160,7 @@ class DiskWalk : public DiskPrinting {
         return pxr::print_file(run_, entry, total);
     }
     void end_disk() override {
-        read_ahead_end();
+        read_ahead_end(run_);
         release_folder_labels(run_);
     }
 
@@ -194,7 +194,7 @@ uint16_t print_file(PrintRun& run, const FileEntry& entry, uint16_t total) {
     if ((entry.attributes & 0x10) != 0) {
         return result;
     }
-    read_ahead_turn(entry);
+    read_ahead_turn(run, entry);
     scroll_status_area();
     int outcome = acquire_image(run, entry);
     if (outcome < 0) {
@@ -229,7 +229,7 @@ void announce_walk(const FileEntry* entries, uint32_t count, uint16_t key) {
     }
 }
 
-const PrintRun* current_print_run() {
+PrintRun* current_print_run() {
     return run_in_force.get();
 }
 

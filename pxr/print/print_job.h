@@ -19,7 +19,8 @@ uint16_t print_file(PrintRun& run, const FileEntry& entry, uint16_t total);
 // first of them: F1's walk is then read ahead (read_ahead.h) until the walk ends.
 void announce_walk(const FileEntry* entries, uint32_t count, uint16_t key);
 
-// The run in force between two key-0 calls, to look at; null before the first.
-const PrintRun* current_print_run();
+// The run in force between two key-0 calls (for the tests and the benchmarks); null before
+// the first.
+PrintRun* current_print_run();
 
 }  // namespace pxr

@@ -2,9 +2,16 @@
 
 #include "pxr/print/page_layout.h"
 #include "pxr/print/printer_language.h"
+#include "pxr/print/read_ahead_plan.h"
 #include "pxr/services/config.h"
 
 namespace pxr {
+
+PrintRun::PrintRun() = default;
+
+PrintRun::~PrintRun() {
+    read_ahead_end(*this);
+}
 
 RunSettings settings_now() {
     const ConfigBlock& cfg = config();
@@ -22,6 +29,7 @@ RunSettings settings_now() {
 }
 
 void begin_run(PrintRun& run, const RunSettings& settings) {
+    read_ahead_end(run);  // what it did stays in read_ahead_last
     run.settings = settings;
     run.language = &printer_language(settings.printer_type);
     run.page = PageState{};

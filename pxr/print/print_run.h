@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/config_block.h"
@@ -14,10 +15,14 @@
 #include "platform/platform.h"
 #include "pxr/print/page_grid.h"
 #include "pxr/print/printer_port.h"
+#include "pxr/print/read_ahead.h"
 
 namespace pxr {
 
 struct PrinterLanguage;
+namespace read_ahead {
+struct Plan;
+}
 
 // The settings the run prints with, taken when it begins: the configuration block's (after
 // the command line) and the host's paper.
@@ -115,14 +120,19 @@ struct PrintRun {
     ImageState image;
     RunTally tally;
     HeldLabels folder_labels;
+    // The plan of the walk being read ahead (read_ahead.h), or null; what the last plan did
+    // (kept when the next run begins).
+    std::unique_ptr<read_ahead::Plan> read_ahead;
+    ReadAheadStats read_ahead_last;
 
-    PrintRun() = default;
+    PrintRun();
+    ~PrintRun();  // ends the read-ahead
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
 };
 
 // Begins a run with the settings: its printer language, port, frame size and grid (Part 4.7's
-// set_frame_size and layout_frames), and everything else from 0.
+// set_frame_size and layout_frames), and everything else from 0 (a read-ahead in force ends).
 void begin_run(PrintRun& run, const RunSettings& settings);
 
 }  // namespace pxr

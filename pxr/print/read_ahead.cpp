@@ -21,9 +21,6 @@ namespace {
 constexpr uint32_t MOST_THREADS = 64;
 constexpr uint64_t BUDGET_UNKNOWN_HOST = 1ull << 30;
 
-std::unique_ptr<Plan> plan_in_force;
-ReadAheadStats last_stats;
-
 Settings settings_for(const PrintRun& run, uint32_t threads) {
     Settings s;
     s.frame_width = run.page.frame_width;
@@ -44,15 +41,14 @@ std::shared_ptr<const ModuleCopy> module_for(Plan& plan, const char* name) {
     }
     if (!plan.module_copied[format]) {
         plan.module_copied[format] = true;
+        std::vector<uint8_t> image;
         auto copy = std::make_shared<ModuleCopy>();
-        if (copy_format_module(name, &copy->image)) {
-            auto size = static_cast<uint32_t>(copy->image.size());
-            copy->query = reinterpret_cast<QueryImageEntry>(
-                resolve_copied_entry(copy->image.data(), size, 0));
-            copy->read =
-                reinterpret_cast<ReadImageEntry>(resolve_copied_entry(copy->image.data(), size, 1));
+        if (copy_format_module(name, &image)) {
+            const BuiltinModule* code =
+                resolve_copied_module(image.data(), static_cast<uint32_t>(image.size()), 1);
+            copy->decode = code != nullptr ? code->decode : nullptr;
         }
-        if (copy->query != nullptr && copy->read != nullptr) {
+        if (copy->decode != nullptr) {
             plan.modules[format] = copy;
         }
     }
@@ -70,11 +66,11 @@ void open_ahead(Plan& plan) {
         }
         std::lock_guard<std::mutex> hold(plan.lock);
         if (p.file == nullptr) {
-            p.claim = Claim::MAIN;  // decoded in its turn
+            p.stage = Stage::RELEASED;  // decoded in its turn
             pass_budget(plan, p);
             continue;
         }
-        p.claim = Claim::QUEUED;
+        p.stage = Stage::QUEUED;
         ++plan.stats.opened;
         plan.work.notify_one();
     }
@@ -92,21 +88,6 @@ void start_workers(Plan& plan, uint32_t count) {
 }
 
 }  // namespace
-
-bool HostBlock::allocate(size_t size) {
-    release();
-    bytes = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
-    return bytes != nullptr;
-}
-
-void HostBlock::release() {
-    std::free(bytes);
-    bytes = nullptr;
-}
-
-Plan* current_plan() {
-    return plan_in_force.get();
-}
 
 // Pictures take budget in file order: the picture at budget_turn, once the rest fits (or
 // nothing else holds any). A picture that needs none passes its turn.
@@ -146,33 +127,45 @@ void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes) {
 
 void free_picture(Plan& plan, Picture& picture) {
     give_back_budget(plan, picture, picture.budget_held);
-    picture.frame.release();
-    picture.written.release();
+    picture.picture.release();
     picture.file.reset();
     picture.events.clear();
     picture.events.shrink_to_fit();
 }
 
+bool worker_has(const Picture& picture) {
+    return picture.stage == Stage::QUERYING || picture.stage == Stage::DECODING ||
+           picture.stage == Stage::FINISHED;
+}
+
 void drop_picture(Plan& plan, Picture& picture) {
-    if (picture.dropped) {
-        return;
-    }
-    picture.dropped = true;
-    picture.stop = true;
-    if (picture.claim == Claim::QUEUED || picture.claim == Claim::NOT_OPENED) {
-        picture.claim = Claim::MAIN;
-        pass_budget(plan, picture);
-    }
-    if (picture.claim != Claim::WORKER || picture.finished) {
-        free_picture(plan, picture);
+    switch (picture.stage) {
+        case Stage::NOT_OPENED:
+        case Stage::QUEUED:
+            picture.stop = true;
+            pass_budget(plan, picture);
+            free_picture(plan, picture);
+            picture.stage = Stage::RELEASED;
+            break;
+        case Stage::QUERYING:
+        case Stage::DECODING:
+            picture.stop = true;
+            picture.stage = Stage::DROPPED;  // the worker frees it when it stops
+            break;
+        case Stage::FINISHED:
+            free_picture(plan, picture);
+            picture.stage = Stage::RELEASED;
+            break;
+        case Stage::DROPPED:
+        case Stage::RELEASED:
+            break;
     }
 }
 
 void count_waiting(Plan& plan) {
     uint32_t waiting = 0;
     for (size_t i = plan.current + 1; i < plan.pictures.size(); ++i) {
-        const Picture& p = *plan.pictures[i];
-        waiting += p.finished && !p.dropped ? 1 : 0;
+        waiting += plan.pictures[i]->stage == Stage::FINISHED ? 1 : 0;
     }
     if (waiting > plan.stats.most_waiting) {
         plan.stats.most_waiting = waiting;
@@ -194,9 +187,9 @@ uint32_t read_ahead_threads() {
     return threads < 1 ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
 }
 
-void read_ahead_begin(const PrintRun& run, const FileEntry* entries, uint32_t count) {
-    read_ahead_end();
-    last_stats = ReadAheadStats{};
+void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
+    read_ahead_end(run);
+    run.read_ahead_last = ReadAheadStats{};
     uint32_t threads = read_ahead_threads();
     auto plan = std::make_unique<Plan>();
     for (uint32_t i = 0; i < count; ++i) {
@@ -219,18 +212,18 @@ void read_ahead_begin(const PrintRun& run, const FileEntry* entries, uint32_t co
     open_ahead(*plan);
     auto workers = static_cast<uint32_t>(plan->pictures.size());
     start_workers(*plan, workers < threads - 1 ? workers : threads - 1);
-    plan_in_force = std::move(plan);
+    run.read_ahead = std::move(plan);
 }
 
-void read_ahead_turn(const FileEntry& entry) {
-    Plan* plan = current_plan();
+void read_ahead_turn(PrintRun& run, const FileEntry& entry) {
+    Plan* plan = run.read_ahead.get();
     if (plan == nullptr) {
         return;
     }
     if (plan->next_turn >= plan->pictures.size() ||
         std::strncmp(plan->pictures[plan->next_turn]->name, entry.file_name,
                      sizeof entry.file_name) != 0) {
-        read_ahead_end();  // the walk is not the one planned
+        read_ahead_end(run);  // the walk is not the one planned
         return;
     }
     {
@@ -244,11 +237,11 @@ void read_ahead_turn(const FileEntry& entry) {
     open_ahead(*plan);
 }
 
-void read_ahead_end() {
-    if (plan_in_force == nullptr) {
+void read_ahead_end(PrintRun& run) {
+    if (run.read_ahead == nullptr) {
         return;
     }
-    Plan& plan = *plan_in_force;
+    Plan& plan = *run.read_ahead;
     {
         std::lock_guard<std::mutex> hold(plan.lock);
         plan.ending = true;
@@ -260,16 +253,16 @@ void read_ahead_end() {
     for (std::thread& worker : plan.workers) {
         worker.join();
     }
-    last_stats = plan.stats;
-    plan_in_force.reset();
+    run.read_ahead_last = plan.stats;
+    run.read_ahead.reset();
 }
 
-ReadAheadStats read_ahead_stats() {
-    if (plan_in_force != nullptr) {
-        std::lock_guard<std::mutex> hold(plan_in_force->lock);
-        return plan_in_force->stats;
+ReadAheadStats read_ahead_stats(const PrintRun& run) {
+    if (run.read_ahead != nullptr) {
+        std::lock_guard<std::mutex> hold(run.read_ahead->lock);
+        return run.read_ahead->stats;
     }
-    return last_stats;
+    return run.read_ahead_last;
 }
 
 }  // namespace pxr

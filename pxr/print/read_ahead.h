@@ -1,20 +1,21 @@
 // Reading ahead: while the print job prints one file of a walk over the tagged files (or of
-// one disk's list in floppy mode), worker threads decode the next files through their format
-// modules' built-in code into frame-sized pictures in host memory, by acquisition's rules
+// one disk's list in floppy mode), worker threads decode the next files into frame-sized
+// pictures in host memory, by the same code as a decode in the file's turn
+// (frame_decode.h): the decode entry of their module's built-in code, acquisition's rules
 // (grey map, crop or scale table).
 //
 // In each file's turn the job still does all of acquisition up to the decoding itself: the
 // module is loaded, the header queried, the frame line, scale table and line store allocated,
-// as always. Then, in place of read_image, it takes the picture decoded ahead: each decoded
+// as always. Then, in place of decoding, it takes the picture decoded ahead: each decoded
 // line is counted into the progress box and Esc is polled for it as if it were being decoded
 // now, the conventional buffers that the decoder took are taken and given back again in the
 // same order, and the frame lines go into the line store. Whenever that could give anything
 // but what decoding in the turn gives (another module or header by then, no room for the
 // scale table, a conventional buffer that cannot be had now, a decode that ran out of host
 // memory or reached for conventional memory before its first line), the picture is dropped
-// before its first line is counted and the file is decoded in its turn as always. A format
-// module takes its conventional buffers before it delivers its first line (every built-in
-// one does); one taken later that cannot be had now ends the picture with RESULT_NO_MEMORY.
+// before its first line is counted and the file is decoded in its turn. A format module takes
+// its conventional buffers before it delivers its first line (every built-in one does); one
+// taken later that cannot be had now ends the picture with RESULT_NO_MEMORY.
 //
 // PXR_THREADS (by default the processors the host gives the program) is the number of threads
 // at work: the main thread and PXR_THREADS - 1 workers; 1 reads nothing ahead. Files are
@@ -24,9 +25,10 @@
 // its decoded size, and take it in file order; a picture larger than the whole budget is
 // decoded when nothing else holds any.
 //
-// Every call here is for the main thread. The workers touch nothing of the program but what
-// the plan gives them: their file (a FileReader), a copy of the module image and its built-in
-// code, and their picture.
+// The plan belongs to the print run (print_run.h) and lasts one walk. Every call here is for
+// the main thread. The workers touch nothing of the program but what the plan gives them:
+// their file (a FileReader), the decode entry of their module's built-in code, and their
+// picture.
 #pragma once
 
 #include <cstdint>
@@ -36,20 +38,19 @@ namespace pxr {
 struct FileEntry;
 struct PrintRun;
 
-// The files that the job is about to print with print_file in the run, in this order. With
-// more than one thread and at least two files (directories are passed over), workers start on
-// them, with the run's frame and settings.
-void read_ahead_begin(const PrintRun& run, const FileEntry* entries, uint32_t count);
+// The files that the job is about to print with print_file in the run, in this order: a plan
+// for them in the run. With more than one thread and at least two files (directories are
+// passed over), workers start on them, with the run's frame and settings.
+void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count);
 // print_file turns to this file: what was read ahead for files before it is dropped, the next
 // files are opened for the workers. A file other than the next one planned ends the plan.
-void read_ahead_turn(const FileEntry& entry);
-// In place of the module's read_image in the current file's turn: true when the picture read
-// ahead was taken, with the read's result (and run.image as the read leaves it:
-// header_changed when the file's header changed during the read); false when the file is to
-// be decoded here.
+void read_ahead_turn(PrintRun& run, const FileEntry& entry);
+// In place of decoding in the current file's turn: true when the picture read ahead was
+// taken, with the read's result (and run.image as the read leaves it: header_changed when the
+// file's header changed during the read); false when the file is to be decoded here.
 bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint16_t* result);
-// Ends the plan: workers stop at their next line and are joined, everything is freed.
-void read_ahead_end();
+// Ends the run's plan: workers stop at their next line and are joined, everything is freed.
+void read_ahead_end(PrintRun& run);
 
 // The threads at work for a plan: PXR_THREADS (1 to 64), else the host's processors.
 uint32_t read_ahead_threads();
@@ -64,6 +65,7 @@ struct ReadAheadStats {
     uint64_t most_budget = 0;   // bytes of the memory budget in use, at most
     uint64_t budget = 0;        // the budget
 };
-ReadAheadStats read_ahead_stats();
+// The run's plan in force, else its last one.
+ReadAheadStats read_ahead_stats(const PrintRun& run);
 
 }  // namespace pxr

@@ -2,8 +2,9 @@
 // memory budget; read_ahead_worker.cpp: the workers; read_ahead_take.cpp: the turn's take).
 //
 // Locking: the plan's lock guards every field marked (L). A picture's query results are
-// written by its worker before it sets `queried`, everything else it produces before it sets
-// `finished`; the main thread reads them only after it has seen that flag under the lock.
+// written by its worker before its stage becomes DECODING, everything else it produces before
+// the stage becomes FINISHED; the main thread reads them only after it has seen that stage
+// under the lock.
 #pragma once
 
 #include <atomic>
@@ -16,15 +17,14 @@
 
 #include "module_api/module_interface.h"
 #include "platform/platform.h"
+#include "pxr/print/frame_decode.h"
 #include "pxr/print/read_ahead.h"
 
 namespace pxr::read_ahead {
 
-// A copy of a format module's image and the built-in entries it names.
+// The decode entry of the built-in code that a copy of a format module's image names.
 struct ModuleCopy {
-    std::vector<uint8_t> image;
-    QueryImageEntry query = nullptr;
-    ReadImageEntry read = nullptr;
+    DecodeEntry decode = nullptr;
 };
 
 // A line buffer taken (or given back) by the decoder, after `lines_before` delivered lines.
@@ -35,17 +35,17 @@ struct BufferEvent {
     uint32_t lines_before;
 };
 
-enum class Claim { NOT_OPENED, QUEUED, WORKER, MAIN };
-
-// A zero-filled block of host memory.
-struct HostBlock {
-    uint8_t* bytes = nullptr;
-    HostBlock() = default;
-    ~HostBlock() { release(); }
-    HostBlock(const HostBlock&) = delete;
-    HostBlock& operator=(const HostBlock&) = delete;
-    bool allocate(size_t size);
-    void release();
+// Where a picture stands. The main thread moves it out of NOT_OPENED and QUEUED (into
+// QUEUED, RELEASED, or DROPPED), a worker through QUERYING, DECODING and FINISHED; each under
+// the lock.
+enum class Stage {
+    NOT_OPENED,  // its file is not open yet (files are opened in order)
+    QUEUED,      // opened, waiting for a worker
+    QUERYING,    // a worker reads its header
+    DECODING,    // the query's results stand; the worker decodes, its lines come
+    FINISHED,    // the worker is done: everything it produced stands
+    DROPPED,     // given up while a worker had it: the worker frees it when it stops
+    RELEASED,    // no worker has it and it holds nothing: decoded in its turn, if at all
 };
 
 struct Picture {
@@ -55,10 +55,7 @@ struct Picture {
     std::unique_ptr<FileReader> file;
     std::shared_ptr<const ModuleCopy> module;
 
-    Claim claim = Claim::NOT_OPENED;  // (L)
-    bool dropped = false;             // (L) the main thread no longer wants it
-    bool queried = false;             // (L)
-    bool finished = false;            // (L)
+    Stage stage = Stage::NOT_OPENED;  // (L)
     uint64_t budget_held = 0;         // (L)
     std::vector<BufferEvent> events;  // (L)
 
@@ -67,13 +64,9 @@ struct Picture {
     bool query_ok = false;
     bool scaled = false;
     // The worker's read.
-    ImageInfo final_info = {};
-    uint16_t result = RESULT_FILE_ERROR;
-    bool header_changed = false;
+    DecodeOutcome outcome;
     uint32_t arena_refusals = 0;
-    HostBlock frame;    // frame_height lines of line_bytes
-    HostBlock written;  // one flag per frame line
-    uint16_t line_bytes = 0;
+    FramePicture picture;
 
     std::atomic<uint32_t> lines{0};  // lines delivered so far
     std::atomic<bool> stop{false};
@@ -115,14 +108,13 @@ void pass_budget(Plan& plan, const Picture& picture);
 void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes);
 // The main thread gives up a picture; its buffers go when no worker uses them any more.
 void drop_picture(Plan& plan, Picture& picture);
+// True while a worker has the picture (QUERYING, DECODING, FINISHED).
+bool worker_has(const Picture& picture);
 // Frees what a finished or never decoded picture holds.
 void free_picture(Plan& plan, Picture& picture);
 void count_waiting(Plan& plan);
 
 // The workers (read_ahead_worker.cpp).
 void run_worker(Plan& plan);
-
-// The plan in force, or null.
-Plan* current_plan();
 
 }  // namespace pxr::read_ahead

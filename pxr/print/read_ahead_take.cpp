@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "common/console.h"
-#include "module_api/module_binding.h"
 #include "platform/real_memory.h"
+#include "pxr/print/acquire.h"
 #include "pxr/print/print_run.h"
 #include "pxr/print/read_ahead_plan.h"
+#include "pxr/services/format_module.h"
 #include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
@@ -27,10 +28,7 @@ bool same_picture(const ImageInfo& a, const ImageInfo& b) {
 
 // The module loaded for the turn names the same built-in code as the copy the worker used.
 bool same_code(uint8_t* module, const ModuleCopy& copy) {
-    uint32_t size = far_block_size(module);
-    size = size > 8 ? size - 8 : 0;
-    return resolve_entry_as<QueryImageEntry>(module, size, 0) == copy.query &&
-           resolve_entry_as<ReadImageEntry>(module, size, 1) == copy.read;
+    return module_decode_entry(module) == copy.decode;
 }
 
 // Waits, without the keyboard (as a decoder between two lines), until `ready` holds.
@@ -88,15 +86,16 @@ class BufferReplay {
 bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* module,
                   BufferReplay& buffers) {
     std::unique_lock<std::mutex> hold(plan.lock);
-    wait_for(plan, p, hold, [&] { return p.queried; });
+    wait_for(plan, p, hold, [&] { return p.stage != Stage::QUERYING; });
     if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
         p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
         return false;
     }
-    wait_for(plan, p, hold, [&] { return p.finished || p.lines.load() != 0; });
-    if (p.finished && p.lines.load() == 0 &&
-        (p.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
-         (p.result == RESULT_ABORTED && !p.header_changed))) {
+    wait_for(plan, p, hold, [&] { return p.stage == Stage::FINISHED || p.lines.load() != 0; });
+    const DecodeOutcome& outcome = p.outcome;
+    if (p.stage == Stage::FINISHED && p.lines.load() == 0 &&
+        (outcome.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
+         (outcome.result == RESULT_ABORTED && !outcome.header_changed))) {
         return false;  // short of host memory, or a module that reached for the arena
     }
     return buffers.apply(p.events, 0);
@@ -114,8 +113,9 @@ bool replay_lines(ImageState& image, Plan& plan, Picture& p, BufferReplay& buffe
         bool finished = false;
         {
             std::unique_lock<std::mutex> hold(plan.lock);
-            wait_for(plan, p, hold, [&] { return p.finished || p.lines.load() > replayed; });
-            finished = p.finished;
+            wait_for(plan, p, hold,
+                     [&] { return p.stage == Stage::FINISHED || p.lines.load() > replayed; });
+            finished = p.stage == Stage::FINISHED;
             lines = p.lines.load();
             events = p.events;
         }
@@ -138,15 +138,6 @@ bool replay_lines(ImageState& image, Plan& plan, Picture& p, BufferReplay& buffe
     }
 }
 
-void store_picture(const Picture& p) {
-    for (uint32_t r = 0; r < line_store.line_count; ++r) {
-        if (p.written.bytes[r] != 0) {
-            line_store_put(p.frame.bytes + static_cast<size_t>(r) * p.line_bytes,
-                           static_cast<uint16_t>(r));
-        }
-    }
-}
-
 }  // namespace
 
 }  // namespace read_ahead
@@ -155,7 +146,7 @@ using namespace read_ahead;
 
 bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint16_t* result) {
     ImageState& image = run.image;
-    Plan* plan = current_plan();
+    Plan* plan = run.read_ahead.get();
     if (plan == nullptr || plan->next_turn == 0) {
         return false;
     }
@@ -165,7 +156,7 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     }
     {
         std::lock_guard<std::mutex> hold(plan->lock);
-        if (p.claim != Claim::WORKER || p.dropped) {
+        if (!worker_has(p)) {
             drop_picture(*plan, p);  // a queued one is the turn's to decode
             ++plan->stats.decoded_here;
             return false;
@@ -184,11 +175,12 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     buffers.give_back_all();
     if (completed) {
         // The worker has finished: what it produced no longer changes.
-        *result = p.result;
-        image.header_changed = p.header_changed;
-        image.image_info = p.final_info;
-        if (p.result == RESULT_OK && !p.header_changed) {
-            store_picture(p);
+        const DecodeOutcome& outcome = p.outcome;
+        *result = outcome.result;
+        image.header_changed = outcome.header_changed;
+        image.image_info = outcome.info;
+        if (outcome.result == RESULT_OK && !outcome.header_changed) {
+            store_picture(p.picture);
         }
     } else {
         *result = stopped;

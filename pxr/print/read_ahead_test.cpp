@@ -120,7 +120,9 @@ class ReadAheadTest : public ::testing::Test {
             testing_images::make_oriented_jpeg(progressive, 6, bench_.tp.host_path("TURNED.JPG")));
     }
     ~ReadAheadTest() override {
-        read_ahead_end();
+        if (current_print_run() != nullptr) {
+            read_ahead_end(*current_print_run());
+        }
         unload_format_modules();
         format_count = 0;
         pattern_list[0] = '\0';
@@ -153,7 +155,7 @@ class ReadAheadTest : public ::testing::Test {
                 break;
             }
         }
-        out.stats = read_ahead_stats();
+        out.stats = read_ahead_stats(*current_print_run());
         file_action(FileEntry{}, 0, 0);
         out.printed = bench_.printed().substr(before);
         for (int r = 0; r < 25; ++r) {
@@ -229,7 +231,7 @@ TEST_F(ReadAheadTest, EscStopsAtTheSamePointWithSeveralThreads) {
             Outcome many = print_walk(4, esc_at);
             expect_same(one, many);
             EXPECT_NE(one.results.back() & ACTION_STOP, 0);
-            EXPECT_EQ(read_ahead_stats().workers, 3u);
+            EXPECT_EQ(read_ahead_stats(*current_print_run()).workers, 3u);
         }
     }
 }
@@ -288,7 +290,7 @@ TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
         size_t before = bench_.printed().size();
         file_action(FileEntry{}, 0, 0);
         uint16_t result = file_action(FileEntry{}, KEY_F2, 0);
-        ReadAheadStats stats = read_ahead_stats();
+        ReadAheadStats stats = read_ahead_stats(*current_print_run());
         file_action(FileEntry{}, 0, 0);
         return std::make_tuple(result, bench_.printed().substr(before), stats);
     };

@@ -1,7 +1,7 @@
-// The read-ahead's workers: each takes the first queued picture, decodes it through the
-// module's built-in entries inside a DecodeContext (its file, host memory for the decoder's
-// buffers, a record of them), shapes every line into the frame-sized picture, and waits for
-// the next one.
+// The read-ahead's workers: each takes the first queued picture, reads its header and decodes
+// it as a file's turn would (frame_decode.h), with its file, host memory for the decoder's
+// buffers (told to the main thread through the picture's events) and the picture's stop flag,
+// and waits for the next one.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,16 +14,6 @@
 namespace pxr::read_ahead {
 
 namespace {
-
-// What the line callback of one decode works with.
-struct Job {
-    Plan* plan;
-    Picture* picture;
-    const ImageInfo* info;  // the record the module fills
-    FrameShape shape;
-};
-
-thread_local Job* current_job = nullptr;
 
 constexpr uint32_t WAKE_EVERY_LINES = 16;
 
@@ -44,45 +34,25 @@ class Recorder : public BufferRecorder {
     Picture& picture_;
 };
 
-// The line callback on a worker: as accept_line, into the picture instead of the line store,
-// and without the keyboard (the main thread polls it when it takes the picture).
-uint16_t shape_line(const uint8_t* line, uint16_t index) {
-    Job& job = *current_job;
-    const FrameShape& shape = job.shape;
-    Picture& p = *job.picture;
-    if (job.info->width != shape.image_width || job.info->height != shape.image_height ||
-        job.info->bits_per_pixel != shape.image_bits) {
-        p.header_changed = true;
-        return 0;
-    }
-    if (p.stop.load(std::memory_order_relaxed)) {
-        return 0;
-    }
-    FrameRun run = frame_lines_showing(shape, index);
-    if (run.first != run.end) {
-        uint8_t* first = p.frame.bytes + static_cast<size_t>(run.first) * shape.line_bytes;
-        shape_frame_line(shape, line, first);
-        for (uint32_t r = run.first; r < run.end; ++r) {
-            if (r != run.first) {
-                std::memcpy(p.frame.bytes + static_cast<size_t>(r) * shape.line_bytes, first,
-                            shape.line_bytes);
-            }
-            p.written.bytes[r] = 1;
+// Each shaped line is counted for the main thread, without the keyboard (the main thread polls
+// it when it takes the picture). The main thread, when it waits for this picture, is woken at
+// the first line and then every few lines (it takes all the lines there are when it wakes).
+class WorkerWatch : public LineWatch {
+  public:
+    WorkerWatch(Plan& plan, Picture& picture) : plan_(plan), picture_(picture) {}
+    bool line_shaped(uint32_t lines) override {
+        picture_.lines.store(lines);
+        if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
+            std::lock_guard<std::mutex> hold(plan_.lock);
+            plan_.progress.notify_all();
         }
+        return true;
     }
-    // The main thread, when it waits for this picture, is woken at the first line and then
-    // every few lines (it takes all the lines there are when it wakes).
-    uint32_t lines = p.lines.fetch_add(1) + 1;
-    if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && job.plan->watched.load() == &p) {
-        std::lock_guard<std::mutex> hold(job.plan->lock);
-        job.plan->progress.notify_all();
-    }
-    return 1;
-}
 
-uint16_t read_size_for(uint16_t bits) {
-    return bits == 1 ? 256 : bits > 8 ? 2048 : 1024;
-}
+  private:
+    Plan& plan_;
+    Picture& picture_;
+};
 
 // About what the decoder holds at most: one decoded picture (a progressive JPEG's
 // coefficients, a picture turned upright or interlaced).
@@ -93,9 +63,11 @@ uint64_t decoding_bytes(const ImageInfo& info) {
 
 void finish(Plan& plan, Picture& p) {
     std::lock_guard<std::mutex> hold(plan.lock);
-    p.finished = true;
-    if (p.dropped) {
+    if (p.stage == Stage::DROPPED) {
         free_picture(plan, p);
+        p.stage = Stage::RELEASED;
+    } else {
+        p.stage = Stage::FINISHED;
     }
     count_waiting(plan);
     plan.progress.notify_all();
@@ -105,76 +77,85 @@ void finish(Plan& plan, Picture& p) {
 struct Tables {
     uint8_t grey_map[256] = {};
     uint16_t scale_table[2 * MAX_FRAME_SIDE] = {};
-    NeedLists needs;
 };
 
-void decode(Plan& plan, Picture& p) {
+// The query: the header, and whether the picture can be shaped here as in its turn.
+bool query(Plan& plan, Picture& p, DecodeMemory& memory, const Tables* tables) {
     const Settings& s = plan.settings;
-    const ModuleCopy& module = *p.module;
-    auto* image = const_cast<uint8_t*>(module.image.data());
+    FileSource source;
     ImageInfo info = {};
-    bool ok = module.query(image, &info, p.name) == 0 && info.width != 0 && info.height != 0;
-    auto tables = std::unique_ptr<Tables>(new (std::nothrow) Tables);
+    bool ok = source.attach(p.file.get()) &&
+              decode_header(p.module->decode, source, memory, &info) == RESULT_OK &&
+              info.width != 0 && info.height != 0;
     bool scaled = ok && s.fit && tables != nullptr &&
                   static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
-    {
-        std::lock_guard<std::mutex> hold(plan.lock);
-        p.query_info = info;
-        p.query_ok = ok && tables != nullptr;
-        p.scaled = scaled;
-        p.queried = true;
-        plan.progress.notify_all();
+    std::lock_guard<std::mutex> hold(plan.lock);
+    p.query_info = info;
+    p.query_ok = ok && tables != nullptr;
+    p.scaled = scaled;
+    if (p.stage == Stage::QUERYING) {
+        p.stage = Stage::DECODING;
     }
+    plan.progress.notify_all();
     if (!p.query_ok) {
-        std::lock_guard<std::mutex> hold(plan.lock);
         pass_budget(plan, p);
+    }
+    return p.query_ok;
+}
+
+void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
+    const Settings& s = plan.settings;
+    auto tables = std::unique_ptr<Tables>(new (std::nothrow) Tables);
+    if (!query(plan, p, memory, tables.get())) {
         return;
     }
+    const ImageInfo& info = p.query_info;
     if (info.bits_per_pixel != 1 && info.bits_per_pixel != 24) {
         fill_grey_map(info, s.halftone, tables->grey_map);
     }
-    if (scaled) {
+    if (p.scaled) {
         fill_scale_table(info, s.frame_width, s.frame_height, tables->scale_table);
     }
-    p.line_bytes =
+    auto line_bytes =
         static_cast<uint16_t>(info.bits_per_pixel == 1 ? (s.frame_width + 7) / 8 : s.frame_width);
-    size_t frame_bytes = static_cast<size_t>(p.line_bytes) * s.frame_height;
+    size_t frame_bytes = static_cast<size_t>(line_bytes) * s.frame_height;
     uint64_t working = decoding_bytes(info);
     {
         std::unique_lock<std::mutex> hold(plan.lock);
         if (!take_budget(plan, p, working + frame_bytes, hold)) {
-            p.result = RESULT_ABORTED;
+            p.outcome.result = RESULT_ABORTED;
             return;
         }
     }
-    if (!p.frame.allocate(frame_bytes) || !p.written.allocate(s.frame_height)) {
-        p.result = RESULT_NO_MEMORY;
+    if (!p.picture.allocate(line_bytes, s.frame_height)) {
+        p.outcome.result = RESULT_NO_MEMORY;
         return;
     }
-    Job job = {
-        &plan, &p, &info,
-        FrameShape{info.width, info.height, info.bits_per_pixel, s.frame_width, s.frame_height,
-                   p.line_bytes, tables->grey_map, scaled ? tables->scale_table : nullptr}};
-    info.needs = describe_needs(job.shape, tables->needs);
-    current_job = &job;
-    p.result = module.read(image, &info, p.name, shape_line, read_size_for(info.bits_per_pixel));
-    current_job = nullptr;
-    info.needs = nullptr;
-    p.final_info = info;
+    FileSource source;
+    FrameDecode d;
+    d.decode = p.module->decode;
+    d.source = &source;
+    d.memory = &memory;
+    d.stop = &p.stop;
+    d.shape = FrameShape{
+        info.width,     info.height, info.bits_per_pixel, s.frame_width,
+        s.frame_height, line_bytes,  tables->grey_map,    p.scaled ? tables->scale_table : nullptr};
+    WorkerWatch watch(plan, p);
+    if (source.attach(p.file.get())) {
+        p.outcome = decode_frame_picture(d, info, p.picture, watch);
+    } else {
+        p.outcome.result = RESULT_FILE_ERROR;
+    }
     std::lock_guard<std::mutex> hold(plan.lock);
     give_back_budget(plan, p, working);
 }
 
-void decode_in_context(Plan& plan, Picture& p) {
+void decode_with_host_memory(Plan& plan, Picture& p) {
     Recorder recorder(plan, p);
-    DecodeContext context;
-    context.file = p.file.get();
-    context.recorder = &recorder;
-    context.stop = &p.stop;
     uint32_t refusals = far_refusals_on_this_thread();
     {
-        ScopedDecodeContext in_force(context);
-        decode(plan, p);
+        HostMemory memory(&recorder);
+        decode(plan, p, memory);
     }
     p.arena_refusals = far_refusals_on_this_thread() - refusals;
     finish(plan, p);
@@ -183,10 +164,10 @@ void decode_in_context(Plan& plan, Picture& p) {
 Picture* next_queued(Plan& plan) {
     for (uint32_t i = plan.current; i < plan.pictures.size(); ++i) {
         Picture& p = *plan.pictures[i];
-        if (p.claim == Claim::NOT_OPENED) {
+        if (p.stage == Stage::NOT_OPENED) {
             return nullptr;  // files are opened in order
         }
-        if (p.claim == Claim::QUEUED) {
+        if (p.stage == Stage::QUEUED) {
             return &p;
         }
     }
@@ -204,9 +185,9 @@ void run_worker(Plan& plan) {
             if (plan.ending) {
                 return;
             }
-            p->claim = Claim::WORKER;
+            p->stage = Stage::QUERYING;
         }
-        decode_in_context(plan, *p);
+        decode_with_host_memory(plan, *p);
     }
 }
 

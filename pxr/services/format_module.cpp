@@ -29,4 +29,9 @@ uint16_t module_read_image(uint8_t* module, ImageInfo* info, const char* file_na
     return read != nullptr ? read(module, info, file_name, callback, size) : RESULT_FILE_ERROR;
 }
 
+DecodeEntry module_decode_entry(uint8_t* module) {
+    const BuiltinModule* code = resolve_module(module, image_size(module), 1);
+    return code != nullptr ? code->decode : nullptr;
+}
+
 }  // namespace pxr

@@ -1,0 +1,87 @@
+#include "pxr/print/frame_decode.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "modules/decode_context.h"
+
+namespace pxr {
+
+bool FrameSink::line(const uint8_t* line, uint16_t index) {
+    const FrameShape& shape = d_.shape;
+    // The module reads the file's header again when it decodes. A file that changed since the
+    // query would deliver lines of another width or pixel form than the frame was prepared for.
+    if (record_.width != shape.image_width || record_.height != shape.image_height ||
+        record_.bits_per_pixel != shape.image_bits) {
+        header_changed_ = true;
+        return false;
+    }
+    if (d_.stop != nullptr && d_.stop->load(std::memory_order_relaxed)) {
+        return false;
+    }
+    FrameRun run = frame_lines_showing(shape, index);
+    if (run.first != run.end) {
+        // Shaped once, copied to the other frame lines that show it.
+        uint8_t* first = picture_.frame.bytes + static_cast<size_t>(run.first) * shape.line_bytes;
+        shape_frame_line(shape, line, first);
+        for (uint32_t r = run.first; r < run.end; ++r) {
+            if (r != run.first) {
+                std::memcpy(picture_.frame.bytes + static_cast<size_t>(r) * shape.line_bytes, first,
+                            shape.line_bytes);
+            }
+            picture_.written.bytes[r] = 1;
+        }
+    }
+    return watch_.line_shaped(++lines_);
+}
+
+bool FrameSink::holding(uint32_t done, uint32_t total) {
+    return watch_.holding(done, total);
+}
+
+bool HostBlock::allocate(size_t size) {
+    release();
+    bytes = static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1));
+    return bytes != nullptr;
+}
+
+void HostBlock::release() {
+    std::free(bytes);
+    bytes = nullptr;
+}
+
+bool FramePicture::allocate(uint16_t bytes_per_line, uint16_t lines) {
+    line_bytes = bytes_per_line;
+    line_count = lines;
+    return frame.allocate(static_cast<size_t>(bytes_per_line) * lines) && written.allocate(lines);
+}
+
+void FramePicture::release() {
+    frame.release();
+    written.release();
+}
+
+DecodeOutcome decode_frame_picture(const FrameDecode& d, const ImageInfo& queried,
+                                   FramePicture& picture, LineWatch& watch) {
+    DecodeOutcome out;
+    out.info = queried;
+    auto lists = std::unique_ptr<NeedLists>(new (std::nothrow) NeedLists);
+    out.info.needs = lists != nullptr ? describe_needs(d.shape, *lists) : nullptr;
+    FrameSink sink(d, out.info, picture, watch);
+    DecodeContext context(*d.source, *d.memory, &sink, d.stop);
+    out.result = d.decode(context, &out.info);
+    out.info.needs = nullptr;
+    out.header_changed = sink.header_changed();
+    out.lines = sink.lines();
+    return out;
+}
+
+uint16_t decode_header(DecodeEntry decode, ByteSource& source, DecodeMemory& memory,
+                       ImageInfo* info) {
+    DecodeContext context(source, memory, nullptr);
+    return decode(context, info);
+}
+
+}  // namespace pxr
