@@ -205,6 +205,81 @@ class DosFiles {
     virtual void forget_failure() {}
 };
 
+// A file layer that hands every call to another one, as it is (LevelDB's EnvWrapper does the
+// same for its Env): a decorator or a fake derives from it and overrides only what it
+// changes, and a call added to DosFiles reaches the wrapped layer without a word more. The
+// threads are the wrapped layer's.
+class DosFilesWrapper : public DosFiles {
+  public:
+    explicit DosFilesWrapper(DosFiles& target) : target_(target) {}
+    DosFiles& target() const { return target_; }
+
+    uint16_t create_file(const char* path) override { return target_.create_file(path); }
+    uint16_t create_file_no_follow(const char* path) override {
+        return target_.create_file_no_follow(path);
+    }
+    uint16_t open_file(const char* path, uint8_t mode) override {
+        return target_.open_file(path, mode);
+    }
+    uint16_t close_file(uint16_t handle) override { return target_.close_file(handle); }
+    uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) override {
+        return target_.read_file(handle, buffer, count);
+    }
+    uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count) override {
+        return target_.write_file(handle, buffer, count);
+    }
+    uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override {
+        return target_.seek_file(handle, offset, method);
+    }
+    DosStatus device_info(uint16_t handle, uint16_t* info) override {
+        return target_.device_info(handle, info);
+    }
+    DosStatus delete_file(const char* path) override { return target_.delete_file(path); }
+    DosStatus rename_file(const char* old_path, const char* new_path) override {
+        return target_.rename_file(old_path, new_path);
+    }
+    bool exists(const char* path) override { return target_.exists(path); }
+    DosStatus commit_file(uint16_t handle) override { return target_.commit_file(handle); }
+    bool same_file(const char* path, const char* other_path) override {
+        return target_.same_file(path, other_path);
+    }
+    uint16_t open_replacement(const char* path) override { return target_.open_replacement(path); }
+    ReplaceResult finish_replacement(uint16_t handle, bool keep) override {
+        return target_.finish_replacement(handle, keep);
+    }
+    bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
+                    uint32_t* search_id) override {
+        return target_.find_first(pattern, attributes, out, search_id);
+    }
+    bool find_next(uint32_t search_id, DosFindResult* out) override {
+        return target_.find_next(search_id, out);
+    }
+    void find_close(uint32_t search_id) override { target_.find_close(search_id); }
+    int current_drive() override { return target_.current_drive(); }
+    void set_current_drive(int drive) override { target_.set_current_drive(drive); }
+    bool current_directory(int drive, std::string* out) override {
+        return target_.current_directory(drive, out);
+    }
+    DosStatus change_directory(const char* path) override { return target_.change_directory(path); }
+    std::string current_place() override { return target_.current_place(); }
+    bool return_to_place(const std::string& place) override {
+        return target_.return_to_place(place);
+    }
+    void disk_reset() override { target_.disk_reset(); }
+    DriveDescription describe_drive(int drive) override { return target_.describe_drive(drive); }
+    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override {
+        return target_.set_critical_error_handler(handler);
+    }
+    std::unique_ptr<FileReader> open_reader(const char* path) override {
+        return target_.open_reader(path);
+    }
+    std::string failure_reason() override { return target_.failure_reason(); }
+    void forget_failure() override { target_.forget_failure(); }
+
+  private:
+    DosFiles& target_;
+};
+
 // ---------------------------------------------------------------- keyboard and screen
 
 class Keyboard {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,22 @@ const std::vector<Resource> PACK = {
 
 // Whatever fails, the resource file is whole, as it was or with the resource deleted; the
 // message says which; no copy is left beside it.
+// What the decorator does not fault goes to the file layer it wraps, calls added to the file
+// layer after it included: a reader for another thread (the read-ahead's) reads the file.
+TEST(FaultyFilesTest, CallsItDoesNotFaultReachTheWrappedLayer) {
+    TestPlatform tp;
+    tp.write_host_file("A.TXT", "abcdef");
+    FaultyFiles faulty(*tp.files);
+    std::unique_ptr<FileReader> reader = faulty.open_reader("C:\\A.TXT");
+    ASSERT_NE(reader, nullptr);
+    char bytes[6] = {};
+    EXPECT_EQ(reader->read_at(2, bytes, 4), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "cdef");
+    EXPECT_TRUE(faulty.same_file("C:\\A.TXT", "C:\\a.txt"));
+    EXPECT_TRUE(faulty.exists("C:\\A.TXT"));
+    EXPECT_EQ(faulty.current_drive(), tp.files->current_drive());
+}
+
 TEST_F(FaultTest, ResboxDeleteKeepsEveryOtherResource) {
     auto restore = [&] { make_file("PACK.RES", PACK); };
     auto body = [&] { run_resbox({"pack", "/D", "/TIFMT", "/N4"}); };

@@ -36,36 +36,36 @@ bool FaultyFiles::fails_now(FileOperation operation) {
 }
 
 std::string FaultyFiles::failure_reason() {
-    return injected_reason_.empty() ? inner_.failure_reason() : injected_reason_;
+    return injected_reason_.empty() ? target().failure_reason() : injected_reason_;
 }
 
 void FaultyFiles::forget_failure() {
     injected_reason_.clear();
-    inner_.forget_failure();
+    target().forget_failure();
 }
 
 uint16_t FaultyFiles::create_file(const char* path) {
-    return fails_now(FileOperation::create) ? 0 : inner_.create_file(path);
+    return fails_now(FileOperation::create) ? 0 : target().create_file(path);
 }
 
 uint16_t FaultyFiles::create_file_no_follow(const char* path) {
-    return fails_now(FileOperation::create) ? 0 : inner_.create_file_no_follow(path);
+    return fails_now(FileOperation::create) ? 0 : target().create_file_no_follow(path);
 }
 
 uint16_t FaultyFiles::open_file(const char* path, uint8_t mode) {
-    return fails_now(FileOperation::open) ? 0 : inner_.open_file(path, mode);
+    return fails_now(FileOperation::open) ? 0 : target().open_file(path, mode);
 }
 
 uint16_t FaultyFiles::close_file(uint16_t handle) {
     if (fails_now(FileOperation::close)) {
-        inner_.close_file(handle);
+        target().close_file(handle);
         return DOS_ERR_ACCESS_DENIED;
     }
-    return inner_.close_file(handle);
+    return target().close_file(handle);
 }
 
 uint16_t FaultyFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
-    return fails_now(FileOperation::read) ? 0 : inner_.read_file(handle, buffer, count);
+    return fails_now(FileOperation::read) ? 0 : target().read_file(handle, buffer, count);
 }
 
 uint16_t FaultyFiles::write_file(uint16_t handle, const void* buffer, uint16_t count) {
@@ -73,7 +73,7 @@ uint16_t FaultyFiles::write_file(uint16_t handle, const void* buffer, uint16_t c
         return 0;
     }
     uint16_t allowed = count <= room_ ? count : static_cast<uint16_t>(room_);
-    uint16_t written = allowed > 0 ? inner_.write_file(handle, buffer, allowed) : 0;
+    uint16_t written = allowed > 0 ? target().write_file(handle, buffer, allowed) : 0;
     if (room_ != UINT64_MAX) {
         room_ -= written;
     }
@@ -81,86 +81,39 @@ uint16_t FaultyFiles::write_file(uint16_t handle, const void* buffer, uint16_t c
 }
 
 uint32_t FaultyFiles::seek_file(uint16_t handle, int32_t offset, uint8_t method) {
-    return fails_now(FileOperation::seek) ? SEEK_FAILED : inner_.seek_file(handle, offset, method);
-}
-
-DosStatus FaultyFiles::device_info(uint16_t handle, uint16_t* info) {
-    return inner_.device_info(handle, info);
+    return fails_now(FileOperation::seek) ? SEEK_FAILED
+                                          : target().seek_file(handle, offset, method);
 }
 
 DosStatus FaultyFiles::delete_file(const char* path) {
-    return fails_now(FileOperation::remove) ? injected_failure() : inner_.delete_file(path);
+    return fails_now(FileOperation::remove) ? injected_failure() : target().delete_file(path);
 }
 
 DosStatus FaultyFiles::rename_file(const char* old_path, const char* new_path) {
     return fails_now(FileOperation::rename) ? injected_failure()
-                                            : inner_.rename_file(old_path, new_path);
+                                            : target().rename_file(old_path, new_path);
 }
 
 uint16_t FaultyFiles::open_replacement(const char* path) {
-    return fails_now(FileOperation::create) ? 0 : inner_.open_replacement(path);
+    return fails_now(FileOperation::create) ? 0 : target().open_replacement(path);
 }
 
 // A failing finish throws the new content away, so that the file stays as it was.
 ReplaceResult FaultyFiles::finish_replacement(uint16_t handle, bool keep) {
     bool fails = keep && fails_now(FileOperation::replace);
-    ReplaceResult result = inner_.finish_replacement(handle, keep && !fails);
+    ReplaceResult result = target().finish_replacement(handle, keep && !fails);
     return fails ? ReplaceResult::unchanged : result;
-}
-
-bool FaultyFiles::exists(const char* path) {
-    return inner_.exists(path);
-}
-
-DosStatus FaultyFiles::commit_file(uint16_t handle) {
-    return inner_.commit_file(handle);
-}
-
-bool FaultyFiles::same_file(const char* path, const char* other_path) {
-    return inner_.same_file(path, other_path);
 }
 
 bool FaultyFiles::find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                              uint32_t* search_id) {
     bool search_fails = fails_now(FileOperation::search);
     bool find_fails = fails_now(FileOperation::find);
-    return !search_fails && !find_fails && inner_.find_first(pattern, attributes, out, search_id);
+    return !search_fails && !find_fails && target().find_first(pattern, attributes, out, search_id);
 }
 
 bool FaultyFiles::find_next(uint32_t search_id, DosFindResult* out) {
-    return !fails_now(FileOperation::find) && inner_.find_next(search_id, out);
-}
-
-void FaultyFiles::find_close(uint32_t search_id) {
-    inner_.find_close(search_id);
-}
-
-int FaultyFiles::current_drive() {
-    return inner_.current_drive();
-}
-
-void FaultyFiles::set_current_drive(int drive) {
-    inner_.set_current_drive(drive);
-}
-
-bool FaultyFiles::current_directory(int drive, std::string* out) {
-    return inner_.current_directory(drive, out);
-}
-
-DosStatus FaultyFiles::change_directory(const char* path) {
-    return inner_.change_directory(path);
-}
-
-std::string FaultyFiles::current_place() {
-    return inner_.current_place();
-}
-
-bool FaultyFiles::return_to_place(const std::string& place) {
-    return inner_.return_to_place(place);
-}
-
-CriticalErrorHandler FaultyFiles::set_critical_error_handler(CriticalErrorHandler handler) {
-    return inner_.set_critical_error_handler(std::move(handler));
+    return !fails_now(FileOperation::find) && target().find_next(search_id, out);
 }
 
 }  // namespace pxr

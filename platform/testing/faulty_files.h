@@ -1,6 +1,6 @@
 // A DosFiles decorator for fault injection: a disk that fills up after a number of written
 // bytes, and operations that fail on their Nth call. Everything else goes to the wrapped
-// file layer unchanged.
+// file layer unchanged (DosFilesWrapper).
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,9 @@ enum class FileOperation {
     search,  // find_first alone: one reading of a directory
 };
 
-class FaultyFiles : public DosFiles {
+class FaultyFiles : public DosFilesWrapper {
   public:
-    explicit FaultyFiles(DosFiles& inner) : inner_(inner) {}
+    explicit FaultyFiles(DosFiles& inner) : DosFilesWrapper(inner) {}
 
     // After `bytes` more bytes have been written every write stops short (a full disk).
     void fill_disk_after(uint64_t bytes) { room_ = bytes; }
@@ -42,25 +42,13 @@ class FaultyFiles : public DosFiles {
     uint16_t read_file(uint16_t handle, void* buffer, uint16_t count) override;
     uint16_t write_file(uint16_t handle, const void* buffer, uint16_t count) override;
     uint32_t seek_file(uint16_t handle, int32_t offset, uint8_t method) override;
-    DosStatus device_info(uint16_t handle, uint16_t* info) override;
     DosStatus delete_file(const char* path) override;
     DosStatus rename_file(const char* old_path, const char* new_path) override;
     uint16_t open_replacement(const char* path) override;
     ReplaceResult finish_replacement(uint16_t handle, bool keep) override;
-    bool exists(const char* path) override;
-    DosStatus commit_file(uint16_t handle) override;
-    bool same_file(const char* path, const char* other_path) override;
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override;
     bool find_next(uint32_t search_id, DosFindResult* out) override;
-    void find_close(uint32_t search_id) override;
-    int current_drive() override;
-    void set_current_drive(int drive) override;
-    bool current_directory(int drive, std::string* out) override;
-    DosStatus change_directory(const char* path) override;
-    std::string current_place() override;
-    bool return_to_place(const std::string& place) override;
-    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override;
     // An injected failure gives the host's words for an input/output error.
     std::string failure_reason() override;
     void forget_failure() override;
@@ -69,7 +57,6 @@ class FaultyFiles : public DosFiles {
     // Counts the call; true when this one is to fail.
     bool fails_now(FileOperation operation);
 
-    DosFiles& inner_;
     uint64_t room_ = UINT64_MAX;
     std::map<FileOperation, uint32_t> failing_;  // operation -> number of the failing call
     std::map<FileOperation, uint32_t> calls_;

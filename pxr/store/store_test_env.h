@@ -65,7 +65,7 @@ class StoreTestEnv {
     }
 
     TestPlatform test_platform;
-    StoreTestFiles files;
+    StoreTestFiles files{*test_platform.files};
 
   private:
     ConfigBlock saved_config_;

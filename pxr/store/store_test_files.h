@@ -1,6 +1,7 @@
 // A DOS file layer in memory for the line store's tests: names are kept as given (upper
 // case), a disk of chosen size, planted symbolic links, and the "EMMXXXX0" device while an
-// expanded memory manager is installed.
+// expanded memory manager is installed. What it does not fake (drives, folders, searches) goes
+// to the file layer it wraps.
 #pragma once
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 namespace pxr {
 
-class StoreTestFiles : public DosFiles {
+class StoreTestFiles : public DosFilesWrapper {
   public:
+    explicit StoreTestFiles(DosFiles& wrapped) : DosFilesWrapper(wrapped) {}
+
     struct File {
         std::string bytes;
         bool symlink = false;
@@ -117,18 +120,9 @@ class StoreTestFiles : public DosFiles {
         return DosStatus{false, DOS_ERR_ACCESS_DENIED};
     }
     bool exists(const char* path) override { return files.count(key(path)) != 0; }
-    bool find_first(const char*, uint8_t, DosFindResult*, uint32_t*) override { return false; }
-    bool find_next(uint32_t, DosFindResult*) override { return false; }
-    void find_close(uint32_t) override {}
-    int current_drive() override { return 2; }
-    void set_current_drive(int) override {}
-    bool current_directory(int, std::string* out) override {
-        out->clear();
-        return true;
-    }
-    DosStatus change_directory(const char*) override { return DosStatus{false, 3}; }
-    CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler) override {
-        return nullptr;
+    DosStatus commit_file(uint16_t handle) override {
+        return find(handle) != nullptr ? DosStatus{true, 0}
+                                       : DosStatus{false, DOS_ERR_INVALID_HANDLE};
     }
 
   private:

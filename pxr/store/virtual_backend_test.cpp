@@ -126,7 +126,7 @@ TEST(VirtualBackEnd, ReadLineReusesOneBufferThatWritesLeaveAlone) {
 TEST(VirtualBackEnd, PreFillShowsWritingAndAFullProgressBar) {
     reset_message_table();
     ScreenFixture screen;
-    StoreTestFiles files;
+    StoreTestFiles files(*screen.tp().files);
     Platform p = platform();
     p.files = &files;
     set_platform(p);
