@@ -27,7 +27,9 @@ void show_cursor() {
 
 void end_program(int status) {
     platform().system->exit_program(status);
-    std::abort();  // exit_program does not return
+    // exit_program does not return; the compiler cannot tell through the virtual call.
+    // cppcheck-suppress unreachableCode
+    std::abort();
 }
 
 void exit_screen() {
