@@ -222,6 +222,18 @@ std::string FolderAliases::dos_name_of(const std::string& host_name) const {
     return it == present_.end() ? std::string() : it->second;
 }
 
+bool FolderAliases::alias_of_gone_entry(const std::string& dos_name) const {
+    return aliases_given_.count(dos_name) != 0 && !held(dos_name);
+}
+
+void FolderAliases::promise(const std::string& host_name, const std::string& dos_name) {
+    given_[host_name] = dos_name;
+}
+
+std::string alias_extension(const std::string& host_name) {
+    return alias_parts(host_name).ext;
+}
+
 std::vector<DosNameEntry> assign_short_names(const std::vector<std::string>& host_names) {
     FolderAliases folder;
     folder.update(host_names);

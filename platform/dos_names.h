@@ -39,6 +39,11 @@ class FolderAliases {
     std::string host_name_of(const std::string& dos_name) const;
     // The short name of a host name now in the folder, "" when it is not there.
     std::string dos_name_of(const std::string& host_name) const;
+    // True when the short name is a "~N" alias given to an entry that is not there now.
+    bool alias_of_gone_entry(const std::string& dos_name) const;
+    // The entry `host_name`, when it comes, gets `dos_name` (a name a program renamed a file
+    // to) unless another entry holds it then.
+    void promise(const std::string& host_name, const std::string& dos_name);
 
   private:
     bool held(const std::string& dos_name) const { return holders_.count(dos_name) != 0; }
@@ -55,6 +60,9 @@ class FolderAliases {
 // Short names for a listing seen for the first time (a fresh FolderAliases). Returned in
 // bytewise host-name order.
 std::vector<DosNameEntry> assign_short_names(const std::vector<std::string>& host_names);
+
+// The extension of the aliases of a host name ("WEB" for "phone.webp"), "" for none.
+std::string alias_extension(const std::string& host_name);
 
 // DOS wildcard match of a short name against a search pattern: both are compared in their
 // 8 + 3 blank-padded form; "*" fills the rest of its part with "?", and "?" matches any

@@ -23,6 +23,8 @@ namespace {
 constexpr uint16_t FIRST_HANDLE = 5;  // 0 to 4 are the standard DOS handles
 constexpr const char* NOT_A_FILE_NAME = "not a valid file name";
 constexpr const char* NAME_TAKEN = "a file of that name exists";
+constexpr const char* NOT_THE_LISTED_FILE = "no longer the file listed";
+constexpr const char* NAME_OF_GONE_FILE = "the name stood for a file that has gone";
 constexpr uint16_t EMS_DEVICE_INFO = 0xC080;
 
 bool is_separator(char c) {
@@ -139,6 +141,19 @@ int rename_no_replace(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+// A new name whose extension is the DOS form of the host file's own ("PHONE2.WEB" for
+// "phone.webp") takes the host file's extension as it is written ("PHONE2.webp").
+static std::string with_host_extension(const std::string& new_name, const std::string& host_name) {
+    size_t dot = new_name.find('.');
+    std::string extension = dot == std::string::npos ? std::string() : new_name.substr(dot + 1);
+    size_t host_dot = host_name.rfind('.');
+    if (host_dot == std::string::npos || host_dot == 0 || extension.empty() ||
+        upper_ascii(extension) != alias_extension(host_name)) {
+        return new_name;
+    }
+    return new_name.substr(0, dot) + host_name.substr(host_dot);
+}
 
 bool is_ems_device_name(const std::string& component) {
     return upper_ascii(component.substr(0, component.find('.'))) == "EMMXXXX0";
@@ -260,35 +275,40 @@ std::string HostFiles::host_directory(int drive, const std::vector<std::string>&
     return join_host_path(drives_.at(drive).root, parts);
 }
 
-bool HostFiles::enter(int drive, std::vector<std::string>* parts,
-                      const std::string& component) const {
+uint16_t HostFiles::enter(int drive, std::vector<std::string>* parts,
+                          const std::string& component) const {
     if (component == ".") {
-        return true;
+        return 0;
     }
     if (component == "..") {
         if (parts->empty()) {
             note_failure(ENOENT);
-            return false;
+            return DOS_ERR_PATH_NOT_FOUND;
         }
         parts->pop_back();
-        return true;
+        return 0;
     }
     std::string here = host_directory(drive, *parts);
-    std::string name = names_.match_component(here, component);
+    NoMatch why = NoMatch::missing;
+    std::string name = names_.match_component(here, component, &why);
     if (name.empty()) {
-        note_missing(here);
-        return false;
+        return note_missing(here, why) == DOS_ERR_FILE_REPLACED ? DOS_ERR_FILE_REPLACED
+                                                                : DOS_ERR_PATH_NOT_FOUND;
     }
     if (!is_directory(here + "/" + name)) {
         note_failure(ENOTDIR);
-        return false;
+        return DOS_ERR_PATH_NOT_FOUND;
     }
     parts->push_back(name);
-    return true;
+    return 0;
 }
 
-void HostFiles::note_missing(const std::string& host_directory) const {
+uint16_t HostFiles::note_missing(const std::string& host_directory, NoMatch why) const {
+    if (why == NoMatch::replaced) {
+        return note_failure(DOS_ERR_FILE_REPLACED, NOT_THE_LISTED_FILE);
+    }
     note_failure(access(host_directory.c_str(), X_OK) != 0 ? errno : ENOENT);
+    return DOS_ERR_FILE_NOT_FOUND;
 }
 
 uint16_t HostFiles::locate(const char* path, LocatedPath* out) {
@@ -309,8 +329,9 @@ uint16_t HostFiles::locate(const char* path, LocatedPath* out) {
     out->last = components.back();
     components.pop_back();
     for (const std::string& component : components) {
-        if (!enter(out->drive, &out->parts, component)) {
-            return DOS_ERR_PATH_NOT_FOUND;
+        uint16_t error = enter(out->drive, &out->parts, component);
+        if (error != 0) {
+            return error;
         }
     }
     return 0;
@@ -323,29 +344,41 @@ uint16_t HostFiles::locate_directory(const char* path, int* drive,
     if (error != 0) {
         return error;
     }
-    if (!at.last.empty() && !enter(at.drive, &at.parts, at.last)) {
-        return DOS_ERR_PATH_NOT_FOUND;
+    error = at.last.empty() ? 0 : enter(at.drive, &at.parts, at.last);
+    if (error != 0) {
+        return error;
     }
     *drive = at.drive;
     *parts = at.parts;
     return 0;
 }
 
-std::string HostFiles::existing_host_path(const LocatedPath& at) const {
+std::string HostFiles::existing_host_path(const LocatedPath& at, uint16_t* error) const {
     std::string here = host_directory(at.drive, at.parts);
-    std::string name = names_.match_component(here, at.last);
-    if (name.empty()) {
+    NoMatch why = NoMatch::missing;
+    std::string name = names_.match_component(here, at.last, &why);
+    if (name.empty() && why == NoMatch::missing) {
         // A name longer than 8.3 stands for its truncated form, as when it was created.
         std::string truncated = short_name_for_new_file(at.last);
         if (!truncated.empty() && truncated != at.last) {
-            name = names_.match_component(here, truncated);
+            name = names_.match_component(here, truncated, &why);
         }
     }
     if (name.empty()) {
-        note_missing(here);
+        uint16_t missing = note_missing(here, why);
+        if (error != nullptr) {
+            *error = missing;
+        }
         return std::string();
     }
     return here + "/" + name;
+}
+
+bool HostFiles::present(const LocatedPath& at) const {
+    std::string kept = failure_;
+    bool found = !existing_host_path(at).empty();
+    failure_ = kept;
+    return found;
 }
 
 std::string HostFiles::target_host_path(const LocatedPath& at) const {
@@ -445,7 +478,7 @@ bool HostFiles::exists(const char* path) {
     if (at.last.empty() || at.last == "." || at.last == "..") {
         return at.last != ".." || !at.parts.empty();
     }
-    return !existing_host_path(at).empty();
+    return present(at);
 }
 
 // ---------------------------------------------------------------- handles
@@ -481,6 +514,11 @@ uint16_t HostFiles::create_common(const char* path, bool no_follow) {
     if (fd < 0) {
         note_failure(errno);
         return 0;
+    }
+    FileIdentity created;
+    if (identity_of(fd, "", AT_EMPTY_PATH, &created)) {
+        size_t slash = host_path.rfind('/');
+        names_.note_created(host_path.substr(0, slash), host_path.substr(slash + 1), created);
     }
     return add_handle(OpenHandle{fd, false, at.drive});
 }
@@ -595,9 +633,9 @@ DosStatus HostFiles::delete_file(const char* path) {
     if (error != 0) {
         return failed(error);
     }
-    std::string host_path = existing_host_path(at);
+    std::string host_path = existing_host_path(at, &error);
     if (host_path.empty()) {
-        return failed(DOS_ERR_FILE_NOT_FOUND);
+        return failed(error);
     }
     // A file the user may not write is read-only to DOS, and DOS deletes no read-only file.
     if (is_directory(host_path) || access(host_path.c_str(), W_OK) != 0) {
@@ -631,21 +669,30 @@ DosStatus HostFiles::rename_file(const char* old_path, const char* new_path) {
     if (error != 0) {
         return failed(error);
     }
-    std::string source = existing_host_path(from);
+    std::string source = existing_host_path(from, &error);
     if (source.empty()) {
-        return failed(DOS_ERR_FILE_NOT_FOUND);
+        return failed(error);
     }
     std::string name = short_name_for_new_file(to.last);
     if (name.empty()) {
         return failed(note_failure(DOS_ERR_ACCESS_DENIED, NOT_A_FILE_NAME));
     }
-    if (!existing_host_path(to).empty()) {
+    if (present(to)) {
         return failed(note_failure(DOS_ERR_ACCESS_DENIED, NAME_TAKEN));
     }
-    if (rename_no_replace(source, host_directory(to.drive, to.parts) + "/" + name) != 0) {
+    std::string from_directory = host_directory(from.drive, from.parts);
+    std::string to_directory = host_directory(to.drive, to.parts);
+    std::string dos_name = upper_ascii(name);
+    if (names_.names_gone_entry(to_directory, dos_name)) {
+        return failed(note_failure(DOS_ERR_ACCESS_DENIED, NAME_OF_GONE_FILE));
+    }
+    std::string source_name = source.substr(source.rfind('/') + 1);
+    name = with_host_extension(name, source_name);
+    if (rename_no_replace(source, to_directory + "/" + name) != 0) {
         return failed(errno == EEXIST ? note_failure(DOS_ERR_ACCESS_DENIED, NAME_TAKEN)
                                       : note_failure(errno));
     }
+    names_.note_renamed(from_directory, source_name, to_directory, name, dos_name);
     return DosStatus{true, 0};
 }
 

@@ -97,8 +97,9 @@ class HostFiles : public DosFiles {
     // words of our own. Both return the DOS error code that stands for it.
     uint16_t note_failure(int host_error) const;
     uint16_t note_failure(uint16_t dos_error, const char* reason) const;
-    // For a name that matched nothing in the folder.
-    void note_missing(const std::string& host_directory) const;
+    // For a name that matched nothing in the folder; returns DOS_ERR_FILE_NOT_FOUND, or
+    // DOS_ERR_FILE_REPLACED for a listed name that stands for another file now.
+    uint16_t note_missing(const std::string& host_directory, NoMatch why) const;
 
     // Resolution of DOS paths (host_files.cpp). Return 0 or a DOS error code.
     uint16_t locate(const char* path, LocatedPath* out);
@@ -107,10 +108,15 @@ class HostFiles : public DosFiles {
     uint16_t locate_directory(const char* path, int* drive, std::vector<std::string>* parts);
     bool drive_online(int drive) const;
     uint16_t drive_failure(int drive);
-    bool enter(int drive, std::vector<std::string>* parts, const std::string& component) const;
+    // 0, or DOS_ERR_PATH_NOT_FOUND (DOS_ERR_FILE_REPLACED for a listed folder replaced since).
+    uint16_t enter(int drive, std::vector<std::string>* parts, const std::string& component) const;
     std::string host_directory(int drive, const std::vector<std::string>& parts) const;
-    std::string existing_host_path(const LocatedPath& at) const;  // "" when absent
-    std::string target_host_path(const LocatedPath& at) const;    // existing or new name
+    // "" when absent, with the DOS error in *error (file not found, or the listed file was
+    // replaced).
+    std::string existing_host_path(const LocatedPath& at, uint16_t* error = nullptr) const;
+    // Whether existing_host_path finds the file; a lookup, no failure of a request.
+    bool present(const LocatedPath& at) const;
+    std::string target_host_path(const LocatedPath& at) const;  // existing or new name
     uint16_t create_common(const char* path, bool no_follow);
     uint16_t add_handle(const OpenHandle& open);
     OpenHandle* handle_of(uint16_t handle);

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -138,7 +139,8 @@ TEST_F(HostFilesTest, ShortNamesAndAliasesReachTheirHostFiles) {
         EXPECT_EQ(read_through(path), content) << path;
     }
     ASSERT_TRUE(files().rename_file("HOLIDA~3.JPG", "TRIP.JPG").ok);
-    EXPECT_EQ(tp.read_host_file("TRIP.JPG"), "two");
+    EXPECT_EQ(tp.read_host_file("TRIP.jpg"), "two") << "the host file keeps its extension";
+    EXPECT_EQ(read_through("TRIP.JPG"), "two");
     ASSERT_TRUE(files().delete_file("ARCHIV~1.GZ").ok);
     EXPECT_FALSE(fs::exists(tp.host_path("archive.tar.gz")));
     EXPECT_EQ(read_through("HOLIDA~2.JPG"), "one");
@@ -166,7 +168,7 @@ TEST_F(HostFilesTest, AliasesNameTheSameFileForTheWholeRun) {
         {"rename after a rename",
          {{'R', "HOLIDA~1.PNG", "FIRST.PNG"}, {'R', "HOLIDA~2.PNG", "SECOND.PNG"}},
          {"FIRST.PNG", "HOLIDA~3.PNG", "SECOND.PNG"},
-         {{"FIRST.PNG", "one"}, {"SECOND.PNG", "two"}, {"Holiday photo 3.png", "three"}}},
+         {{"FIRST.png", "one"}, {"SECOND.png", "two"}, {"Holiday photo 3.png", "three"}}},
         {"a sibling that sorts first",
          {{'C', "", "Holiday photo 0.png"}, {'D', "HOLIDA~1.PNG", ""}},
          {"HOLIDA~4.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"},
@@ -205,6 +207,154 @@ TEST_F(HostFilesTest, AliasesNameTheSameFileForTheWholeRun) {
                 fresh.read_host_file(entry.path().filename().string());
         }
         EXPECT_EQ(host, c.host) << c.what;
+    }
+}
+
+// The host files of a folder and their content.
+std::map<std::string, std::string> contents_of(const std::string& folder) {
+    std::map<std::string, std::string> host;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        host[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return host;
+}
+
+// A name a listing showed reaches the host file it was shown for or nothing: never another
+// file whose name matches it, whether that file took the listed one's place under its name or
+// is spelt like its alias. The host files are checked by content after each step.
+TEST_F(HostFilesTest, AnActionOnAListedNameReachesTheFileListedOrNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(TestPlatform&)> from_outside;  // after the listing
+        const char* name;                                 // then deleted through this name
+        uint16_t error;
+        const char* reason;
+        std::map<std::string, std::string> host;  // afterwards
+        std::vector<std::string> listed;          // by a new listing
+        const char* new_file_listed_as;
+        const char* new_content;
+    };
+    const Case cases[] = {
+        {"the file went, a host file named like its alias in lower case came",
+         [](TestPlatform& t) {
+             fs::remove(t.host_path("Holiday photo 1.png"));
+             t.write_host_file("holida~1.png", "new");
+         },
+         "HOLIDA~1.PNG",
+         DOS_ERR_FILE_NOT_FOUND,
+         "No such file or directory",
+         {{"holida~1.png", "new"},
+          {"Holiday photo 2.png", "two"},
+          {"Holiday photo 3.png", "three"}},
+         {"HOLIDA~2.PNG", "HOLIDA~3.PNG", "HOLIDA~4.PNG"},
+         "HOLIDA~4.PNG",
+         "new"},
+        {"the file went, a host file named like its alias came",
+         [](TestPlatform& t) {
+             fs::remove(t.host_path("Holiday photo 1.png"));
+             t.write_host_file("HOLIDA~1.PNG", "new");
+         },
+         "HOLIDA~1.PNG",
+         DOS_ERR_FILE_NOT_FOUND,
+         "No such file or directory",
+         {{"HOLIDA~1.PNG", "new"},
+          {"Holiday photo 2.png", "two"},
+          {"Holiday photo 3.png", "three"}},
+         {"HOLIDA~4.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"},
+         "HOLIDA~4.PNG",
+         "new"},
+        {"another file took its place under its name",
+         [](TestPlatform& t) {
+             fs::remove(t.host_path("Holiday photo 2.png"));
+             t.write_host_file("Holiday photo 2.png", "other");
+         },
+         "HOLIDA~2.PNG",
+         DOS_ERR_FILE_REPLACED,
+         "no longer the file listed",
+         {{"Holiday photo 1.png", "one"},
+          {"Holiday photo 2.png", "other"},
+          {"Holiday photo 3.png", "three"}},
+         {"HOLIDA~1.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"},
+         "HOLIDA~2.PNG",
+         "other"},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.write_host_file("Holiday photo 1.png", "one");
+        fresh.write_host_file("Holiday photo 2.png", "two");
+        fresh.write_host_file("Holiday photo 3.png", "three");
+        ASSERT_EQ(names("*.PNG", 0),
+                  (std::vector<std::string>{"HOLIDA~1.PNG", "HOLIDA~2.PNG", "HOLIDA~3.PNG"}));
+        c.from_outside(fresh);
+        files().forget_failure();
+        DosStatus deleted = files().delete_file(c.name);
+        EXPECT_FALSE(deleted.ok) << c.what;
+        EXPECT_EQ(deleted.error, c.error) << c.what;
+        EXPECT_EQ(files().failure_reason(), c.reason) << c.what;
+        EXPECT_EQ(read_through(c.name), "<not opened>") << c.what;
+        EXPECT_EQ(contents_of(fresh.root()), c.host) << c.what;
+        EXPECT_EQ(names("*.PNG", 0), c.listed) << c.what;
+        // Listed afresh, the new file is reached through the name the listing gave it.
+        EXPECT_EQ(read_through(c.new_file_listed_as), c.new_content) << c.what;
+    }
+}
+
+// A folder replaced by a copy of itself (as restore and sync tools do) keeps the aliases of
+// the names it still holds: after one holiday photo was deleted, the copy's photo 2 is still
+// HOLIDA~2.PNG. Until the folder is listed again, the names listed before are not the copy's
+// files.
+TEST_F(HostFilesTest, AFolderReplacedByItsCopyKeepsItsAliases) {
+    for (const char* n : {"1", "2", "3", "4"}) {
+        tp.write_host_file(std::string("pics/Holiday photo ") + n + ".png", n);
+    }
+    ASSERT_TRUE(files().change_directory("PICS").ok);
+    ASSERT_EQ(names("*.PNG", 0).size(), 4u);
+    ASSERT_TRUE(files().delete_file("HOLIDA~1.PNG").ok);
+    ASSERT_EQ(names("*.PNG", 0),
+              (std::vector<std::string>{"HOLIDA~2.PNG", "HOLIDA~3.PNG", "HOLIDA~4.PNG"}));
+    fs::rename(tp.host_path("pics"), tp.host_path("pics.bak"));
+    fs::copy(tp.host_path("pics.bak"), tp.host_path("pics"), fs::copy_options::recursive);
+
+    DosStatus refused = files().delete_file("HOLIDA~2.PNG");
+    EXPECT_EQ(refused.error, DOS_ERR_FILE_REPLACED);
+    EXPECT_EQ(contents_of(tp.host_path("pics")).size(), 3u);
+    EXPECT_EQ(names("*.PNG", 0),
+              (std::vector<std::string>{"HOLIDA~2.PNG", "HOLIDA~3.PNG", "HOLIDA~4.PNG"}));
+    ASSERT_TRUE(files().delete_file("HOLIDA~2.PNG").ok);
+    EXPECT_EQ(contents_of(tp.host_path("pics")),
+              (std::map<std::string, std::string>{{"Holiday photo 3.png", "3"},
+                                                  {"Holiday photo 4.png", "4"}}));
+    EXPECT_EQ(contents_of(tp.host_path("pics.bak")).size(), 3u) << "the old folder is left alone";
+    EXPECT_EQ(read_through("HOLIDA~3.PNG"), "3");
+}
+
+// Rename keeps the host file's own extension as it is written when the new name keeps its
+// DOS form, and the new name reaches the renamed file.
+TEST_F(HostFilesTest, RenameKeepsTheHostFilesOwnExtension) {
+    struct Case {
+        const char* host_name;
+        const char* new_name;  // as the selector asks for it
+        const char* host_after;
+    };
+    const Case cases[] = {
+        {"phone.webp", "PHONE2.WEB", "PHONE2.webp"},
+        {"x.JPEG", "Y.JPE", "Y.JPEG"},
+        {"a.heic", "B.HEI", "B.heic"},
+        {"cat.jpg", "DOG.JPG", "DOG.jpg"},
+        {"notes.txt", "NOTES.BAK", "NOTES.BAK"},
+    };
+    for (const Case& c : cases) {
+        TestPlatform fresh;
+        fresh.write_host_file(c.host_name, c.host_name);
+        std::vector<std::string> listed = names("*.*", 0);
+        ASSERT_EQ(listed.size(), 1u);
+        ASSERT_TRUE(files().rename_file(listed[0].c_str(), c.new_name).ok) << c.host_name;
+        EXPECT_EQ(contents_of(fresh.root()),
+                  (std::map<std::string, std::string>{{c.host_after, c.host_name}}));
+        EXPECT_EQ(read_through(c.new_name), c.host_name) << c.new_name;
+        EXPECT_EQ(names("*.*", 0), std::vector<std::string>{c.new_name}) << c.new_name;
     }
 }
 

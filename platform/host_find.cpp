@@ -44,23 +44,24 @@ void set_name(const std::string& name, DosFindResult* out) {
 // The find result for an entry of the open directory; false for entries that are neither
 // files nor directories.
 bool describe(int directory, const std::string& host_name, const std::string& dos_name,
-              DosFindResult* out) {
-    struct stat info {};
-    if (fstatat(directory, host_name.c_str(), &info, 0) != 0 ||
-        !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+              DosFindResult* out, FileIdentity* identity) {
+    struct statx info {};
+    if (!identity_of(directory, host_name.c_str(), 0, identity, &info) ||
+        !(S_ISREG(info.stx_mode) || S_ISDIR(info.stx_mode))) {
         return false;
     }
-    out->attributes = S_ISDIR(info.st_mode) ? ATTR_DIRECTORY : 0;
+    bool directory_entry = S_ISDIR(info.stx_mode);
+    out->attributes = directory_entry ? ATTR_DIRECTORY : 0;
     if (faccessat(directory, host_name.c_str(), W_OK, 0) != 0) {
         out->attributes |= ATTR_READ_ONLY;
     }
     if (!host_name.empty() && host_name[0] == '.') {
         out->attributes |= ATTR_HIDDEN;
     }
-    out->file_size = S_ISDIR(info.st_mode)       ? 0
-                     : info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
-                                                 : static_cast<uint32_t>(info.st_size);
-    set_dos_time(info.st_mtime, out);
+    out->file_size = directory_entry              ? 0
+                     : info.stx_size > 0xFFFFFFFF ? 0xFFFFFFFFu
+                                                  : static_cast<uint32_t>(info.stx_size);
+    set_dos_time(static_cast<time_t>(info.stx_mtime.tv_sec), out);
     set_name(dos_name, out);
     return true;
 }
@@ -118,19 +119,26 @@ std::vector<DosFindResult> HostFiles::search(const LocatedPath& at, uint8_t attr
         add_way_back(at, pattern, attributes, &results);
         return results;
     }
+    std::vector<std::pair<std::string, ListedEntry>> shown;
     for (const DosNameEntry& entry : entries) {
         DosFindResult found;
+        FileIdentity identity;
         if (!dos_wildcard_match(pattern, entry.dos_name) ||
-            !describe(directory, entry.host_name, entry.dos_name, &found)) {
+            !describe(directory, entry.host_name, entry.dos_name, &found, &identity)) {
             continue;
         }
-        if (entry.host_name == "." || entry.host_name == "..") {
+        bool dots = entry.host_name == "." || entry.host_name == "..";
+        if (dots) {
             found.attributes = ATTR_DIRECTORY;
         }
         if ((found.attributes & HIDING_ATTRIBUTES & ~attributes) == 0) {
             results.push_back(found);
+            if (!dots) {
+                shown.emplace_back(entry.dos_name, ListedEntry{entry.host_name, identity});
+            }
         }
     }
+    names_.note_listed(here, shown);  // a name shown names what it was shown for
     close(directory);
     return results;
 }

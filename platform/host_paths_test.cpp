@@ -76,10 +76,11 @@ TEST(HostNames, ChangesBetweenResolutionsAnswerAsAFreshRead) {
          {{remove, "Holiday photo 1.png", ""}},
          {{"HOLIDA~1.PNG", ""}, {"HOLIDA~2.PNG", "Holiday photo 2.png"}},
          {{"Holiday photo 1.png", ""}}},
+        // The alias of a file that has gone names nothing, not even a host file spelt like it.
         {"a file deleted and a host file named like its alias created",
          {{remove, "Holiday photo 1.png", ""}, {create, "HOLIDA~1.PNG", ""}},
-         {{"HOLIDA~1.PNG", "HOLIDA~1.PNG"}, {"HOLIDA~2.PNG", "Holiday photo 2.png"}},
-         {}},
+         {{"HOLIDA~1.PNG", ""}, {"HOLIDA~2.PNG", "Holiday photo 2.png"}},
+         {{"HOLIDA~1.PNG", "HOLIDA~3.PNG"}}},
         {"a host file named like a held alias created",
          {{create, "HOLIDA~2.PNG", ""}},
          {{"HOLIDA~2.PNG", "Holiday photo 2.png"}},

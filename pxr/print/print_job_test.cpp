@@ -479,6 +479,22 @@ TEST_F(PrintJobTest, AFileThatCouldNotBeReadNamesTheHostsReason) {
     EXPECT_EQ(current_print_run()->page.images_printed, 0);
 }
 
+// A listed file that another file has replaced under its name is not printed.
+TEST_F(PrintJobTest, AListedFileReplacedSinceIsNotPrinted) {
+    bench_.tp.write_host_file("REPL.BMP", grey_bmp(20, 20, 40));
+    DosFindResult found;
+    uint32_t search = 0;
+    ASSERT_TRUE(platform().files->find_first("*.*", ATTR_DIRECTORY, &found, &search));
+    platform().files->find_close(search);
+    std::filesystem::remove(bench_.tp.host_path("REPL.BMP"));
+    bench_.tp.write_host_file("REPL.BMP", grey_bmp(30, 30, 90));
+    file_action(FileEntry{}, 0, 0);
+    file_action(entry_for("REPL.BMP"), KEY_F1, 1);
+    EXPECT_EQ(row(22).substr(0, 62),
+              " File error while reading REPL.BMP (no longer the file listed)");
+    EXPECT_EQ(current_print_run()->page.images_printed, 0);
+}
+
 // As a user without privileges, since the superuser reads every file.
 TEST_F(PrintJobTest, AFileTheUserMayNotReadSaysSo) {
     namespace fs = std::filesystem;

@@ -13,6 +13,7 @@ namespace {
 struct LineEditor {
     char* text;  // NUL-terminated, at most maximum characters
     int maximum;
+    const LineCharacters* characters;  // null: 0x20 to 0x7F
     int length = 0;
     int position = 0;
     bool insert_mode = false;
@@ -89,6 +90,23 @@ void type_character(LineEditor& e, char c) {
     }
 }
 
+// A character key: taken, refused (the rules are told), or ignored.
+void type_key(LineEditor& e, uint16_t key) {
+    if (key < 0x20 || key > 0xFF) {
+        return;
+    }
+    auto character = static_cast<uint8_t>(key);
+    if (e.characters == nullptr) {
+        if (character <= 0x7F) {
+            type_character(e, static_cast<char>(character));
+        }
+    } else if (e.characters->takes(character)) {
+        type_character(e, static_cast<char>(character));
+    } else {
+        e.characters->refused(character);
+    }
+}
+
 void toggle_insert(LineEditor& e) {
     e.insert_mode = !e.insert_mode;
     if (e.insert_mode) {
@@ -135,16 +153,15 @@ void act_on_key(LineEditor& e, uint16_t key) {
             erase_all(e);
             break;
         default:
-            if (key >= 0x20 && key <= 0x7F) {
-                type_character(e, static_cast<char>(key));
-            }
+            type_key(e, key);
             break;
     }
 }
 
 }  // namespace
 
-int edit_line(int maximum, const char* initial_keys, char* result) {
+int edit_line(int maximum, const char* initial_keys, char* result,
+              const LineCharacters* characters) {
     result[0] = '\0';
     if (maximum < 0) {
         return -1;
@@ -154,7 +171,7 @@ int edit_line(int maximum, const char* initial_keys, char* result) {
         return -1;
     }
     work[0] = '\0';
-    LineEditor e{work, maximum};
+    LineEditor e{work, maximum, characters};
     console_set_cursor_shape(5, 6);
     echo(std::string(static_cast<size_t>(maximum), ' '));
     echo_backspaces(maximum);

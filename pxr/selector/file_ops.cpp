@@ -11,6 +11,7 @@
 #include "pxr/selector/selector_state.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
+#include "pxr/services/screen_driver.h"
 
 namespace pxr {
 
@@ -20,6 +21,10 @@ constexpr int NAME_FIELD_LENGTH = 12;
 constexpr int NAME_FIELD_COLUMN = 28;
 constexpr int NAME_FIELD_ROW = 13;
 constexpr size_t BASE_NAME_LENGTH = 8;
+// The second text line of the rename box (entry 7 at column 26, row 10), inside its frame.
+constexpr int REFUSAL_COLUMN = 27;
+constexpr int REFUSAL_ROW = 12;
+constexpr size_t REFUSAL_WIDTH = 27;
 
 uint16_t upper(uint16_t key) {
     return (key >= 'a' && key <= 'z') ? static_cast<uint16_t>(key - 'a' + 'A') : key;
@@ -58,17 +63,45 @@ void remove_from_list(SelectorState& s, FileEntry& entry) {
     step_cursor_back(s);
 }
 
-// Renames the file; "" when it was renamed, else why not.
-std::string rename_refusal(const char* old_name, const char* typed, char new_name[13]) {
+// The editor takes the characters 0x20 to 0x7F. A typed character beyond them (a letter
+// outside ASCII) is refused as it is typed, with a word on the box's second line.
+bool name_takes(uint8_t character) {
+    return character >= 0x20 && character <= 0x7F;
+}
+
+void name_refuses(uint8_t character) {
+    std::string line = " No " + std::string(1, static_cast<char>(character)) + " in a file name";
+    line.resize(REFUSAL_WIDTH, ' ');
+    put_text(screen_address, line.c_str(), REFUSAL_COLUMN, REFUSAL_ROW, config().inverse_colour);
+}
+
+// Why a typed name is no file name.
+std::string invalid_name_reason(const char* typed) {
+    for (const char* p = typed; *p != '\0'; ++p) {
+        if (forbidden_in_name(static_cast<unsigned char>(*p))) {
+            return *p == ' ' ? std::string("a file name can't hold a blank")
+                             : "a file name can't hold " + std::string(1, *p);
+        }
+    }
+    return "not a valid file name";
+}
+
+const LineCharacters NAME_CHARACTERS = {name_takes, name_refuses};
+
+// Renames the file; "" when it was renamed, else why not (*stale when the entry is).
+std::string rename_refusal(const char* old_name, const char* typed, char new_name[13],
+                           bool* stale) {
     DosFiles* files = platform().files;
     files->forget_failure();
     if (!renamed_file_name(old_name, typed, new_name)) {
-        return "not a valid file name";
+        return invalid_name_reason(typed);
     }
     if (files->exists(new_name)) {
         return "a file of that name exists";
     }
-    if (!files->rename_file(old_name, new_name).ok) {
+    DosStatus renamed = files->rename_file(old_name, new_name);
+    if (!renamed.ok) {
+        *stale = names_stale_entry(renamed.error);
         std::string reason = files->failure_reason();
         return reason.empty() ? std::string("the file system refused it") : reason;
     }
@@ -76,6 +109,11 @@ std::string rename_refusal(const char* old_name, const char* typed, char new_nam
 }
 
 }  // namespace
+
+bool names_stale_entry(uint16_t error) {
+    return error == DOS_ERR_FILE_NOT_FOUND || error == DOS_ERR_PATH_NOT_FOUND ||
+           error == DOS_ERR_FILE_REPLACED;
+}
 
 bool renamed_file_name(const char* old_name, const char* typed_name, char new_name[13]) {
     new_name[0] = '\0';
@@ -124,11 +162,15 @@ void delete_highlighted(SelectorState& s) {
     if (upper(read_key()) == 'Y') {
         DosFiles* files = platform().files;
         files->forget_failure();
-        if (files->delete_file(entry.file_name).ok) {
+        DosStatus deleted = files->delete_file(entry.file_name);
+        if (deleted.ok) {
             remove_from_list(s, entry);
         } else {
             draw_box_with_reason(9, entry.file_name, files->failure_reason());
             read_key();
+            if (names_stale_entry(deleted.error)) {
+                s.rescan = false;  // the list no longer shows the folder: read it again
+            }
         }
     }
     s.redraw = true;
@@ -143,17 +185,21 @@ void rename_highlighted(SelectorState& s) {
     console_set_attribute(config().inverse_colour);
     console_set_cursor(NAME_FIELD_COLUMN, NAME_FIELD_ROW);
     char typed[NAME_FIELD_LENGTH + 1];
-    edit_line(NAME_FIELD_LENGTH, entry.file_name, typed);
+    edit_line(NAME_FIELD_LENGTH, entry.file_name, typed, &NAME_CHARACTERS);
     hide_cursor();
     s.redraw = true;
     if (typed[0] == '\0') {
         return;
     }
     char new_name[13];
-    std::string refusal = rename_refusal(entry.file_name, typed, new_name);
+    bool stale = false;
+    std::string refusal = rename_refusal(entry.file_name, typed, new_name, &stale);
     if (!refusal.empty()) {
         draw_box_with_reason(8, entry.file_name, refusal);
         read_key();
+        if (stale) {
+            s.rescan = false;
+        }
         return;
     }
     std::memcpy(entry.file_name, new_name, sizeof entry.file_name);

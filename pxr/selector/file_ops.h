@@ -19,11 +19,24 @@ void log_in_drive(SelectorState& s);
 // drive that follows the removable medium is probed on the one mounted now.
 int drive_is_offline(int drive);
 
+// Which typed characters a line takes: `takes` says whether a character (0x20 to 0xFF) may
+// be part of the line; one that may not is not taken, and `refused` is told of it.
+struct LineCharacters {
+    bool (*takes)(uint8_t character);
+    void (*refused)(uint8_t character);
+};
+
 // Edits one line at the console cursor in the current text attribute. initial_keys are taken
 // as if typed before the keyboard is read. result receives at most maximum characters and a
 // terminating NUL (maximum + 1 bytes). Returns the key that ended editing (Enter), or -1 when
-// the work buffer cannot be allocated (result is then empty).
-int edit_line(int maximum, const char* initial_keys, char* result);
+// the work buffer cannot be allocated (result is then empty). Without `characters`, the
+// characters 0x20 to 0x7F are taken and other keys ignored.
+int edit_line(int maximum, const char* initial_keys, char* result,
+              const LineCharacters* characters = nullptr);
+
+// True for the DOS error of an action on a listed entry that names no file now, or another
+// file than the one listed: the list no longer shows the folder.
+bool names_stale_entry(uint16_t dos_error);
 
 // Draws the box of a message entry and waits for one key.
 void show_box_and_wait(int entry);

@@ -7,10 +7,12 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/testing/unprivileged.h"
 #include "pxr/selector/selector_fixture.h"
 
 namespace pxr {
@@ -72,7 +74,9 @@ TEST_F(FileOpsTest, DeleteAnsweredOtherThanYKeepsTheFile) {
     ASSERT_EQ(key_calls().size(), 1u);
 }
 
-TEST_F(FileOpsTest, FailedDeleteShowsItsBoxAndKeepsTheList) {
+// A delete the host refuses keeps the list; one of a file that has gone since it was listed
+// reads the folder again, since the list no longer shows it.
+TEST_F(FileOpsTest, FailedDeleteSaysWhyAndReadsTheListAgainOnlyWhenTheFileHasGone) {
     tp_.write_host_file("A.GIF", "a");
     tp_.write_host_file("B.GIF", "b");
     keyboard_.hooks[1] = [this] { fs::remove(tp_.host_path("A.GIF")); };
@@ -81,7 +85,22 @@ TEST_F(FileOpsTest, FailedDeleteShowsItsBoxAndKeepsTheList) {
     EXPECT_TRUE(shows(shot(2), "(No such file or"));
     EXPECT_TRUE(shows(shot(2), "directory)"));
     ASSERT_EQ(key_calls().size(), 1u);
-    EXPECT_EQ(key_calls()[0].name, "A.GIF");
+    EXPECT_EQ(key_calls()[0].name, "B.GIF") << "the folder was read again";
+
+    tp_.write_host_file("A.GIF", "a");
+    fs::permissions(tp_.root(), fs::perms(0777));
+    int result = run_as_test_user([this] {
+        calls.clear();
+        keyboard_ = PhotoKeyboard();
+        install_keyboard();
+        run({'D', 'Y', ' ', KEY_F4});
+        bool said_why =
+            shows(shot(2), "Can't delete A.GIF") && shows(shot(2), "(Permission denied)");
+        bool kept = key_calls().size() == 1 && key_calls()[0].name == "A.GIF";
+        return (said_why ? 0 : 1) | (kept ? 0 : 2);
+    });
+    EXPECT_EQ(result, 0) << "1: no reason, 2: the list changed";
+    EXPECT_TRUE(fs::exists(tp_.host_path("A.GIF")));
 }
 
 TEST_F(FileOpsTest, DeleteAndRenameOnADirectoryDoNothing) {
@@ -150,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"esc_then_enter", {KEY_ESC, KEY_ENTER}, UNCHANGED, false},
         RenameCase{"unchanged_name", {KEY_ENTER, ' '}, UNCHANGED, true, "(a file of that name"},
         RenameCase{"existing_target", refused("OTHER"), UNCHANGED, true, "(a file of that name"},
-        RenameCase{"parent_path", refused("..\\X"), UNCHANGED, true, "(not a valid file name)"},
+        RenameCase{"parent_path", refused("..\\X"), UNCHANGED, true, "(a file name can't hold \\)"},
         RenameCase{"slash", refused("SUB/X"), UNCHANGED, true},
         RenameCase{"drive_colon", refused("C:X"), UNCHANGED, true},
-        RenameCase{"wildcard", refused("A*B"), UNCHANGED, true},
-        RenameCase{"blank", refused("A B"), UNCHANGED, true},
+        RenameCase{"wildcard", refused("A*B"), UNCHANGED, true, "(a file name can't hold *)"},
+        RenameCase{"blank", refused("A B"), UNCHANGED, true, "(a file name can't hold a"},
         RenameCase{"no_base_name", refused(".GIF"), UNCHANGED, true, "(not a valid file name)"}),
     [](const ::testing::TestParamInfo<RenameCase>& info) { return info.param.label; });
 
@@ -222,7 +241,7 @@ TEST_F(FileOpsTest, AliasesOnScreenReachTheFilesShownAfterDeletesAndRenames) {
         {"rename the first, then the second",
          std::vector<uint16_t>{'R'} + typed("FIRST") + std::vector<uint16_t>{KEY_DOWN, 'R'} +
              typed("SECOND"),
-         {{"FIRST.GIF", "one"}, {"SECOND.GIF", "two"}, {"Holiday photo 3.gif", "three"}}},
+         {{"FIRST.gif", "one"}, {"SECOND.gif", "two"}, {"Holiday photo 3.gif", "three"}}},
     };
     for (const Case& c : cases) {
         for (const std::string& name : host_names(tp_.root())) {
@@ -240,6 +259,114 @@ TEST_F(FileOpsTest, AliasesOnScreenReachTheFilesShownAfterDeletesAndRenames) {
         }
         EXPECT_EQ(host, c.host_after) << c.what;
     }
+}
+
+// The host files of a folder and their content.
+std::map<std::string, std::string> contents_of(const std::string& folder) {
+    std::map<std::string, std::string> host;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        host[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return host;
+}
+
+// Holiday photo 1 is removed from outside and a file named like its alias comes: D then Y on
+// the listed HOLIDA~1.PNG deletes nothing, says why, and the folder is read again.
+class VanishedAliasTest : public SelectorTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VanishedAliasTest, DeleteThroughTheAliasOfAFileThatWentDeletesNothingElse) {
+    const char* twin = GetParam();
+    tp_.write_host_file("Holiday photo 1.png", "one");
+    tp_.write_host_file("Holiday photo 2.png", "two");
+    tp_.write_host_file("Holiday photo 3.png", "three");
+    keyboard_.hooks[0] = [this, twin] {
+        fs::remove(tp_.host_path("Holiday photo 1.png"));
+        tp_.write_host_file(twin, "new");
+    };
+    run({'D', 'Y', ' ', KEY_F4}, "*.PNG");
+    EXPECT_TRUE(shows(shot(2), "Can't delete HOLIDA~1.PNG"));
+    EXPECT_TRUE(shows(shot(2), "(No such file or"));
+    EXPECT_EQ(
+        contents_of(tp_.root()),
+        (std::map<std::string, std::string>{
+            {twin, "new"}, {"Holiday photo 2.png", "two"}, {"Holiday photo 3.png", "three"}}));
+    EXPECT_TRUE(shows(final_shot(), "HOLIDA~4.PNG")) << "the new file's own alias";
+    EXPECT_FALSE(shows(final_shot(), "HOLIDA~1.PNG"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, VanishedAliasTest,
+                         ::testing::Values("holida~1.png", "HOLIDA~1.PNG"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'h' ? "lower" : "upper") +
+                                    "_case_twin";
+                         });
+
+// A folder of four holiday photos; photo 1 is deleted, then the folder is replaced from
+// outside by a copy of itself (mv pics pics.bak && cp -a pics.bak pics). D then Y on the
+// listed HOLIDA~2.PNG is refused (the copy's files are not the ones listed) and the folder is
+// read again under the same aliases; D then Y on HOLIDA~2.PNG then deletes photo 2.
+TEST_F(FileOpsTest, AFolderReplacedByItsCopyKeepsItsAliasesAndDeletesTheFileShown) {
+    for (const char* n : {"1", "2", "3", "4"}) {
+        tp_.write_host_file(std::string("pics/Holiday photo ") + n + ".png", n);
+    }
+    ASSERT_TRUE(platform().files->change_directory("PICS").ok);
+    keyboard_.hooks[3] = [this] {
+        fs::rename(tp_.host_path("pics"), tp_.host_path("pics.bak"));
+        fs::copy(tp_.host_path("pics.bak"), tp_.host_path("pics"), fs::copy_options::recursive);
+    };
+    run({KEY_DOWN, 'D', 'Y', KEY_DOWN, 'D', 'Y', ' ', KEY_DOWN, 'D', 'Y', KEY_F4}, "*.PNG");
+    EXPECT_TRUE(shows(shot(2), "Y to delete HOLIDA~1.PNG"));
+    EXPECT_TRUE(shows(shot(5), "Y to delete HOLIDA~2.PNG"));
+    EXPECT_TRUE(shows(shot(6), "Can't delete HOLIDA~2.PNG"));
+    EXPECT_TRUE(shows(shot(6), "(no longer the file"));
+    EXPECT_EQ(highlighted(shot(8)), "HOLIDA~2.PNG") << "read again under the same aliases";
+    EXPECT_TRUE(shows(shot(8), "HOLIDA~4.PNG"));
+    EXPECT_EQ(contents_of(tp_.host_path("pics")),
+              (std::map<std::string, std::string>{{"Holiday photo 3.png", "3"},
+                                                  {"Holiday photo 4.png", "4"}}));
+    EXPECT_EQ(contents_of(tp_.host_path("pics.bak")).size(), 3u);
+}
+
+// Renaming keeps the host file's own extension as written; the list shows the new name.
+TEST_F(FileOpsTest, RenameKeepsTheHostFilesOwnExtension) {
+    struct Case {
+        const char* host_name;
+        const char* typed;
+        const char* host_after;
+        const char* listed_after;
+    };
+    const Case cases[] = {
+        {"phone.webp", "PHONE2", "PHONE2.webp", "PHONE2.WEB"},
+        {"x.JPEG", "Y", "Y.JPEG", "Y.JPE"},
+        {"a.heic", "b", "B.heic", "B.HEI"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : host_names(tp_.root())) {
+            fs::remove(tp_.host_path(name));
+        }
+        tp_.write_host_file(c.host_name, "picture");
+        keyboard_ = PhotoKeyboard();
+        install_keyboard();
+        run(std::vector<uint16_t>{'R'} + typed(c.typed) + std::vector<uint16_t>{KEY_F4},
+            "*.WEB;*.JPE;*.HEI");
+        EXPECT_EQ(host_names(tp_.root()), std::vector<std::string>{c.host_after}) << c.host_name;
+        EXPECT_EQ(highlighted(final_shot()), c.listed_after) << c.host_name;
+        ASSERT_FALSE(key_calls().empty());
+        EXPECT_EQ(key_calls().back().name, c.listed_after);
+        EXPECT_TRUE(platform().files->exists(c.listed_after)) << c.listed_after;
+    }
+}
+
+// A letter outside ASCII typed into the new name is refused with a word in the box, never
+// dropped silently; a blank is refused when the name is entered.
+TEST_F(FileOpsTest, RenameRefusesCharactersAFileNameCannotHoldAndSaysSo) {
+    tp_.write_host_file("PICTURE.GIF", "p");
+    // R, Esc, then "\x82te" (the code page's e with an acute accent first), Enter.
+    run({'R', KEY_ESC, 0x82, 't', 'e', KEY_ENTER, KEY_F4});
+    EXPECT_EQ(text(shot(3), 27, 12, 20), " No \x82 in a file name");
+    EXPECT_EQ(text(shot(3), 28, 13, 3), "   ") << "the letter was not taken";
+    EXPECT_EQ(host_names(tp_.root()), std::vector<std::string>{"TE.GIF"});
 }
 
 // ---------------------------------------------------------------- log in a drive

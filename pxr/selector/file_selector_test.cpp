@@ -381,6 +381,22 @@ TEST_F(SelectorTest, EnterOnAFolderThatCannotBeReadStaysWhereItIs) {
     EXPECT_EQ(result, 0) << "1: no message, 2: the list changed, 4: the directory changed";
 }
 
+// Enter on a listed folder that another folder has replaced since: refused with the reason,
+// and the list is read again, after which Enter reaches the folder now there.
+TEST_F(SelectorTest, EnterOnAFolderReplacedSinceItWasListedSaysSoAndReadsTheListAgain) {
+    tp_.write_host_file("A.GIF", "a");
+    tp_.write_host_file("SUB/OLD.GIF", "o");
+    keyboard_.hooks[1] = [this] {
+        fs::rename(tp_.host_path("SUB"), tp_.host_path("SUB.OLD"));
+        tp_.write_host_file("SUB/NEW.GIF", "n");
+    };
+    run({KEY_DOWN, KEY_ENTER, ' ', KEY_DOWN, KEY_ENTER, KEY_F4});
+    EXPECT_TRUE(shows(shot(2), "Can't read directory SUB"));
+    EXPECT_TRUE(shows(shot(2), "(no longer the file listed)"));
+    EXPECT_TRUE(shows(final_shot(), "NEW.GIF"));
+    EXPECT_FALSE(shows(final_shot(), "OLD.GIF"));
+}
+
 TEST_F(SelectorTest, EnterChangesIntoADirectoryAndBack) {
     tp_.write_host_file("A.GIF", "a");
     tp_.write_host_file("SUB/INSIDE.GIF", "i");

@@ -1,10 +1,12 @@
 // One pass of the selector's key loop: redraw when asked, read a key, act on it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/file_ops.h"
+#include "pxr/selector/message_box.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/selector/shell.h"
 #include "pxr/selector/walk_failures.h"
@@ -73,17 +75,24 @@ void enter_directory(SelectorState& s) {
     }
     DosFiles* files = platform().files;
     files->forget_failure();
-    if (files->change_directory(entry.file_name).ok) {
+    DosStatus entered = files->change_directory(entry.file_name);
+    if (entered.ok) {
         s.rescan = false;
         return;
     }
     std::string refusal = "Can't read directory ";
     refusal.append(entry.file_name);
     std::string reason = files->failure_reason();
-    if (!reason.empty()) {
-        refusal += " (" + reason + ")";
+    if (!names_stale_entry(entered.error)) {
+        show_status_text((reason.empty() ? refusal : refusal + " (" + reason + ")").c_str());
+        return;
     }
-    show_status_text(refusal.c_str());
+    // The folder listed has gone or was replaced: say so, then read the list again.
+    std::vector<std::string> lines = {" " + refusal, " (" + reason + ")", " Hit any key"};
+    size_t widest = std::max(lines[0].size(), lines[1].size());
+    draw_lines_box(lines, widest + 1);
+    read_key();
+    s.rescan = false;
 }
 
 void leave_selector(SelectorState& s) {
