@@ -46,14 +46,15 @@ sleep 0.3
     fail "after deleting HOLIDA~1.PNG: $(contents | tr '\n' ' ')"
 [ "$(slot 1)" = " HOLIDA~2.PNG" ] || fail "after the delete slot 1 is '$(slot 1)'"
 
-# Rename HOLIDA~2.PNG to TRIP: photo 2 becomes TRIP.PNG; the list is sorted again.
+# Rename HOLIDA~2.PNG to TRIP: photo 2 becomes TRIP.png (listed TRIP.PNG), keeping its own
+# extension; the list is sorted again.
 keys Down r
 expect "New name for HOLIDA~2.PNG" "rename"
 keys Escape
 keys -l TRIP
 keys Enter
 sleep 0.3
-[ "$(contents)" = "$(printf '%s\n' "Holiday photo 3.png=$(o 3)" "Holiday photo 4.png=$(o 4)" "TRIP.PNG=$(o 2)")" ] ||
+[ "$(contents)" = "$(printf '%s\n' "Holiday photo 3.png=$(o 3)" "Holiday photo 4.png=$(o 4)" "TRIP.png=$(o 2)")" ] ||
     fail "after renaming HOLIDA~2.PNG: $(contents | tr '\n' ' ')"
 [ "$(slot 1)" = " HOLIDA~3.PNG" ] || fail "after the rename slot 1 is '$(slot 1)'"
 [ "$(slot 3)" = " TRIP.PNG    " ] || fail "after the rename slot 3 is '$(slot 3)'"
@@ -63,7 +64,7 @@ keys d
 expect "Y to delete HOLIDA~3.PNG" "second delete"
 keys y
 sleep 0.3
-[ "$(contents)" = "$(printf '%s\n' "Holiday photo 4.png=$(o 4)" "TRIP.PNG=$(o 2)")" ] ||
+[ "$(contents)" = "$(printf '%s\n' "Holiday photo 4.png=$(o 4)" "TRIP.png=$(o 2)")" ] ||
     fail "after deleting HOLIDA~3.PNG: $(contents | tr '\n' ' ')"
 [ "$(slot 1)" = " HOLIDA~4.PNG" ] || fail "after the second delete slot 1 is '$(slot 1)'"
 

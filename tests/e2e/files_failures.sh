@@ -41,15 +41,17 @@ done
 e2e_keys Space
 e2e_wait_for 'F1 to print'
 
-# The list still shows P03.GIF (".." is first, then P01 to P20).
+# The list still shows P03.GIF (".." is first, then P01 to P20): delete it.
 e2e_keys Down Down Down d
 e2e_wait_for 'Y to delete P03\.GIF'
 e2e_keys y
 e2e_wait_for "Can't delete P03\.GIF"
 e2e_wait_for '\(No such file or'
 e2e_keys Space
+# The list is read again: P03.GIF has gone, the highlight is on ".." again.
+e2e_wait_for 'P04\.GIF +P20\.GIF'
 
-e2e_keys Up r
+e2e_keys Down Down r
 e2e_wait_for 'New name for P02\.GIF'
 e2e_keys Escape
 e2e_keys -l P04
