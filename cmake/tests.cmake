@@ -42,7 +42,11 @@ add_test(NAME layers COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_layers.sh ${CM
 add_test(NAME layers_planted
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_layers_test.sh ${CMAKE_SOURCE_DIR})
 add_test(NAME formatting COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_format.sh ${CMAKE_SOURCE_DIR})
-set_tests_properties(layers layers_planted PROPERTIES LABELS unit)
+# The lock rules written as annotations hold (Clang's analysis, whatever compiler builds).
+add_test(NAME thread_safety
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_thread_safety.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(layers layers_planted thread_safety PROPERTIES LABELS unit)
+set_tests_properties(thread_safety PROPERTIES SKIP_RETURN_CODE 77)
 
 # End-to-end tests: every tests/e2e/*.sh runs against the built programs.
 file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)

@@ -64,13 +64,13 @@ void open_ahead(Plan& plan) {
         if (p.module != nullptr) {
             p.file = platform().files->open_reader(p.name);
         }
-        std::lock_guard<std::mutex> hold(plan.lock);
+        MutexLock hold(plan.lock);
         if (p.file == nullptr) {
-            p.stage = Stage::RELEASED;  // decoded in its turn
+            plan.set_stage(p, Stage::RELEASED);  // decoded in its turn
             pass_budget(plan, p);
             continue;
         }
-        p.stage = Stage::QUEUED;
+        plan.set_stage(p, Stage::QUEUED);
         ++plan.stats.opened;
         plan.work.notify_one();
     }
@@ -84,6 +84,7 @@ void start_workers(Plan& plan, uint32_t count) {
             break;  // as many as the host would start
         }
     }
+    MutexLock hold(plan.lock);
     plan.stats.workers = static_cast<uint32_t>(plan.workers.size());
 }
 
@@ -91,18 +92,18 @@ void start_workers(Plan& plan, uint32_t count) {
 
 // Pictures take budget in file order: the picture at budget_turn, once the rest fits (or
 // nothing else holds any). A picture that needs none passes its turn.
-bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<std::mutex>& held) {
-    plan.work.wait(held, [&] {
-        return plan.ending || picture.stop ||
-               (plan.budget_turn == picture.index &&
-                (plan.budget_used == 0 || plan.budget_used + bytes <= plan.settings.budget));
-    });
+bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, MutexLock& held) {
+    while (!(plan.ending || picture.stop ||
+             (plan.budget_turn == picture.index &&
+              (plan.budget_used == 0 || plan.budget_used + bytes <= plan.settings.budget)))) {
+        held.wait(plan.work);
+    }
     if (plan.ending || picture.stop) {
         pass_budget(plan, picture);
         return false;
     }
     plan.budget_used += bytes;
-    picture.budget_held += bytes;
+    plan.budget_held(picture) += bytes;
     if (plan.budget_used > plan.stats.most_budget) {
         plan.stats.most_budget = plan.budget_used;
     }
@@ -119,42 +120,43 @@ void pass_budget(Plan& plan, const Picture& picture) {
 }
 
 void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes) {
-    bytes = bytes < picture.budget_held ? bytes : picture.budget_held;
-    picture.budget_held -= bytes;
+    uint64_t& held = plan.budget_held(picture);
+    bytes = bytes < held ? bytes : held;
+    held -= bytes;
     plan.budget_used -= bytes;
     plan.work.notify_all();
 }
 
 void free_picture(Plan& plan, Picture& picture) {
-    give_back_budget(plan, picture, picture.budget_held);
+    give_back_budget(plan, picture, plan.budget_held(picture));
     picture.picture.release();
     picture.file.reset();
-    picture.events.clear();
-    picture.events.shrink_to_fit();
+    plan.events(picture).clear();
+    plan.events(picture).shrink_to_fit();
 }
 
-bool worker_has(const Picture& picture) {
-    return picture.stage == Stage::QUERYING || picture.stage == Stage::DECODING ||
-           picture.stage == Stage::FINISHED;
+bool worker_has(const Plan& plan, const Picture& picture) {
+    Stage stage = plan.stage(picture);
+    return stage == Stage::QUERYING || stage == Stage::DECODING || stage == Stage::FINISHED;
 }
 
 void drop_picture(Plan& plan, Picture& picture) {
-    switch (picture.stage) {
+    switch (plan.stage(picture)) {
         case Stage::NOT_OPENED:
         case Stage::QUEUED:
             picture.stop = true;
             pass_budget(plan, picture);
             free_picture(plan, picture);
-            picture.stage = Stage::RELEASED;
+            plan.set_stage(picture, Stage::RELEASED);
             break;
         case Stage::QUERYING:
         case Stage::DECODING:
             picture.stop = true;
-            picture.stage = Stage::DROPPED;  // the worker frees it when it stops
+            plan.set_stage(picture, Stage::DROPPED);  // the worker frees it when it stops
             break;
         case Stage::FINISHED:
             free_picture(plan, picture);
-            picture.stage = Stage::RELEASED;
+            plan.set_stage(picture, Stage::RELEASED);
             break;
         case Stage::DROPPED:
         case Stage::RELEASED:
@@ -165,7 +167,7 @@ void drop_picture(Plan& plan, Picture& picture) {
 void count_waiting(Plan& plan) {
     uint32_t waiting = 0;
     for (size_t i = plan.current + 1; i < plan.pictures.size(); ++i) {
-        waiting += plan.pictures[i]->stage == Stage::FINISHED ? 1 : 0;
+        waiting += plan.stage(*plan.pictures[i]) == Stage::FINISHED ? 1 : 0;
     }
     if (waiting > plan.stats.most_waiting) {
         plan.stats.most_waiting = waiting;
@@ -205,10 +207,13 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
         return;
     }
     plan->settings = settings_for(run, threads);
-    plan->stats.budget = plan->settings.budget;
     plan->modules.resize(MAX_FORMATS);
     plan->module_copied.assign(MAX_FORMATS, false);
-    plan->budget_passed.assign(plan->pictures.size(), false);
+    {
+        MutexLock hold(plan->lock);
+        plan->stats.budget = plan->settings.budget;
+        plan->budget_passed.assign(plan->pictures.size(), false);
+    }
     open_ahead(*plan);
     auto workers = static_cast<uint32_t>(plan->pictures.size());
     start_workers(*plan, workers < threads - 1 ? workers : threads - 1);
@@ -227,7 +232,7 @@ void read_ahead_turn(PrintRun& run, const FileEntry& entry) {
         return;
     }
     {
-        std::lock_guard<std::mutex> hold(plan->lock);
+        MutexLock hold(plan->lock);
         plan->current = plan->next_turn;
         for (uint32_t i = 0; i < plan->current; ++i) {
             drop_picture(*plan, *plan->pictures[i]);
@@ -243,7 +248,7 @@ void read_ahead_end(PrintRun& run) {
     }
     Plan& plan = *run.read_ahead;
     {
-        std::lock_guard<std::mutex> hold(plan.lock);
+        MutexLock hold(plan.lock);
         plan.ending = true;
         for (const auto& p : plan.pictures) {
             p->stop = true;
@@ -253,13 +258,16 @@ void read_ahead_end(PrintRun& run) {
     for (std::thread& worker : plan.workers) {
         worker.join();
     }
-    run.read_ahead_last = plan.stats;
+    {
+        MutexLock hold(plan.lock);
+        run.read_ahead_last = plan.stats;
+    }
     run.read_ahead.reset();
 }
 
 ReadAheadStats read_ahead_stats(const PrintRun& run) {
     if (run.read_ahead != nullptr) {
-        std::lock_guard<std::mutex> hold(run.read_ahead->lock);
+        MutexLock hold(run.read_ahead->lock);
         return run.read_ahead->stats;
     }
     return run.read_ahead_last;

@@ -1,22 +1,24 @@
 // The read-ahead's own records, shared by its three files (read_ahead.cpp: the plan and the
 // memory budget; read_ahead_worker.cpp: the workers; read_ahead_take.cpp: the turn's take).
 //
-// Locking: the plan's lock guards every field marked (L). A picture's query results are
-// written by its worker before its stage becomes DECODING, everything else it produces before
-// the stage becomes FINISHED; the main thread reads them only after it has seen that stage
-// under the lock.
+// Locking: the plan's lock guards the fields marked PXR_GUARDED_BY and a picture's stage,
+// budget and buffer events, which are reached only through the plan's accessors that require
+// the lock (the Clang build checks both, platform/thread_safety.h). A picture's query results
+// are written by its worker before its stage becomes DECODING, everything else it produces
+// before the stage becomes FINISHED; the main thread reads them only after it has seen that
+// stage under the lock.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "module_api/module_interface.h"
 #include "platform/platform.h"
+#include "platform/thread_safety.h"
 #include "pxr/print/frame_decode.h"
 #include "pxr/print/read_ahead.h"
 
@@ -55,10 +57,6 @@ struct Picture {
     std::unique_ptr<FileReader> file;
     std::shared_ptr<const ModuleCopy> module;
 
-    Stage stage = Stage::NOT_OPENED;  // (L)
-    uint64_t budget_held = 0;         // (L)
-    std::vector<BufferEvent> events;  // (L)
-
     // The worker's query.
     ImageInfo query_info = {};
     bool query_ok = false;
@@ -70,6 +68,12 @@ struct Picture {
 
     std::atomic<uint32_t> lines{0};  // lines delivered so far
     std::atomic<bool> stop{false};
+
+  private:
+    friend struct Plan;  // under the plan's lock
+    Stage stage_ = Stage::NOT_OPENED;
+    uint64_t budget_held_ = 0;
+    std::vector<BufferEvent> events_;
 };
 
 struct Settings {
@@ -86,33 +90,40 @@ struct Plan {
     std::vector<bool> module_copied;
     uint32_t opened = 0;     // pictures [0, opened) have been opened (main thread only)
     uint32_t next_turn = 0;  // the next picture print_file should turn to (main thread only)
-    uint32_t current = 0;    // (L) the picture of the file printing
 
-    std::mutex lock;
+    Mutex lock;
     std::condition_variable work;            // for workers: a queued picture, budget, the end
     std::condition_variable progress;        // for the main thread: a query, a line, a finish
     std::atomic<Picture*> watched{nullptr};  // the picture the main thread waits on
-    bool ending = false;                     // (L)
 
-    uint64_t budget_used = 0;         // (L)
-    uint32_t budget_turn = 0;         // (L) the picture that takes budget next
-    std::vector<bool> budget_passed;  // (L)
+    uint32_t current PXR_GUARDED_BY(lock) = 0;  // the picture of the file printing
+    bool ending PXR_GUARDED_BY(lock) = false;
+    uint64_t budget_used PXR_GUARDED_BY(lock) = 0;
+    uint32_t budget_turn PXR_GUARDED_BY(lock) = 0;  // the picture that takes budget next
+    std::vector<bool> budget_passed PXR_GUARDED_BY(lock);
+    ReadAheadStats stats PXR_GUARDED_BY(lock);
 
     std::vector<std::thread> workers;
-    ReadAheadStats stats;  // (L)
+
+    // A picture's fields under the lock.
+    Stage stage(const Picture& p) const PXR_REQUIRES(lock) { return p.stage_; }
+    void set_stage(Picture& p, Stage stage) PXR_REQUIRES(lock) { p.stage_ = stage; }
+    uint64_t& budget_held(Picture& p) PXR_REQUIRES(lock) { return p.budget_held_; }
+    std::vector<BufferEvent>& events(Picture& p) PXR_REQUIRES(lock) { return p.events_; }
 };
 
-// The memory budget (read_ahead.cpp); the lock is held.
-bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, std::unique_lock<std::mutex>& held);
-void pass_budget(Plan& plan, const Picture& picture);
-void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes);
+// The memory budget (read_ahead.cpp).
+bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, MutexLock& held)
+    PXR_REQUIRES(plan.lock);
+void pass_budget(Plan& plan, const Picture& picture) PXR_REQUIRES(plan.lock);
+void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes) PXR_REQUIRES(plan.lock);
 // The main thread gives up a picture; its buffers go when no worker uses them any more.
-void drop_picture(Plan& plan, Picture& picture);
+void drop_picture(Plan& plan, Picture& picture) PXR_REQUIRES(plan.lock);
 // True while a worker has the picture (QUERYING, DECODING, FINISHED).
-bool worker_has(const Picture& picture);
+bool worker_has(const Plan& plan, const Picture& picture) PXR_REQUIRES(plan.lock);
 // Frees what a finished or never decoded picture holds.
-void free_picture(Plan& plan, Picture& picture);
-void count_waiting(Plan& plan);
+void free_picture(Plan& plan, Picture& picture) PXR_REQUIRES(plan.lock);
+void count_waiting(Plan& plan) PXR_REQUIRES(plan.lock);
 
 // The workers (read_ahead_worker.cpp).
 void run_worker(Plan& plan);

@@ -5,13 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/console.h"
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
 #include "pxr/print/print_run.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/services/format_module.h"
-#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 
 namespace pxr {
@@ -31,13 +29,19 @@ bool same_code(uint8_t* module, const ModuleCopy& copy) {
     return module_decode_entry(module) == copy.decode;
 }
 
-// Waits, without the keyboard (as a decoder between two lines), until `ready` holds.
-template <typename Ready>
-void wait_for(Plan& plan, Picture& p, std::unique_lock<std::mutex>& held, Ready ready) {
-    plan.watched = &p;
-    plan.progress.wait(held, ready);
-    plan.watched = nullptr;
-}
+// While it lives the main thread watches the picture: it waits for it without the keyboard
+// (as a decoder between two lines), and the worker wakes it at its first line and every few
+// lines. Each wait is a loop over its condition: while (...) hold.wait(plan.progress).
+class Watching {
+  public:
+    Watching(Plan& plan, Picture& p) : plan_(plan) { plan_.watched = &p; }
+    ~Watching() { plan_.watched = nullptr; }
+    Watching(const Watching&) = delete;
+    Watching& operator=(const Watching&) = delete;
+
+  private:
+    Plan& plan_;
+};
 
 // The conventional buffers of the decode, taken and given back in the decoder's order.
 class BufferReplay {
@@ -85,48 +89,54 @@ class BufferReplay {
 // for a decode here.
 bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* module,
                   BufferReplay& buffers) {
-    std::unique_lock<std::mutex> hold(plan.lock);
-    wait_for(plan, p, hold, [&] { return p.stage != Stage::QUERYING; });
+    MutexLock hold(plan.lock);
+    Watching watching(plan, p);
+    while (plan.stage(p) == Stage::QUERYING) {
+        hold.wait(plan.progress);
+    }
     if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
         p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
         return false;
     }
-    wait_for(plan, p, hold, [&] { return p.stage == Stage::FINISHED || p.lines.load() != 0; });
+    while (plan.stage(p) != Stage::FINISHED && p.lines.load() == 0) {
+        hold.wait(plan.progress);
+    }
     const DecodeOutcome& outcome = p.outcome;
-    if (p.stage == Stage::FINISHED && p.lines.load() == 0 &&
+    if (plan.stage(p) == Stage::FINISHED && p.lines.load() == 0 &&
         (outcome.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
          (outcome.result == RESULT_ABORTED && !outcome.header_changed))) {
         return false;  // short of host memory, or a module that reached for the arena
     }
-    return buffers.apply(p.events, 0);
+    return buffers.apply(plan.events(p), 0);
 }
 
-// The lines as they come, each counted into the progress box with a poll for Esc, until the
-// decode's end (true), Esc (RESULT_ABORTED) or a buffer taken after the first line that
-// cannot be had (RESULT_NO_MEMORY).
+// The lines as they come, each watched by the turn as a line decoded here is (counted into
+// the progress box, Esc polled), until the decode's end (true), Esc (RESULT_ABORTED) or a
+// buffer taken after the first line that cannot be had (RESULT_NO_MEMORY).
 bool replay_lines(ImageState& image, Plan& plan, Picture& p, BufferReplay& buffers,
                   uint16_t* stopped) {
+    TurnWatch watch(image);
     uint32_t replayed = 0;
     for (;;) {
         std::vector<BufferEvent> events;
         uint32_t lines = 0;
         bool finished = false;
         {
-            std::unique_lock<std::mutex> hold(plan.lock);
-            wait_for(plan, p, hold,
-                     [&] { return p.stage == Stage::FINISHED || p.lines.load() > replayed; });
-            finished = p.stage == Stage::FINISHED;
+            MutexLock hold(plan.lock);
+            Watching watching(plan, p);
+            while (plan.stage(p) != Stage::FINISHED && p.lines.load() <= replayed) {
+                hold.wait(plan.progress);
+            }
+            finished = plan.stage(p) == Stage::FINISHED;
             lines = p.lines.load();
-            events = p.events;
+            events = plan.events(p);
         }
         for (; replayed < lines; ++replayed) {
             if (!buffers.apply(events, replayed)) {
                 *stopped = RESULT_NO_MEMORY;
                 return false;
             }
-            ++image.lines_delivered;
-            show_progress(image.lines_delivered, 0);
-            if (key_waiting() && read_key() == KEY_ESC) {
+            if (!watch.line_shaped(replayed + 1)) {
                 *stopped = RESULT_ABORTED;
                 return false;
             }
@@ -155,8 +165,8 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
         return false;
     }
     {
-        std::lock_guard<std::mutex> hold(plan->lock);
-        if (!worker_has(p)) {
+        MutexLock hold(plan->lock);
+        if (!worker_has(*plan, p)) {
             drop_picture(*plan, p);  // a queued one is the turn's to decode
             ++plan->stats.decoded_here;
             return false;
@@ -165,7 +175,7 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     BufferReplay buffers;
     if (!usable_start(image, *plan, p, module, buffers)) {
         buffers.give_back_all();
-        std::lock_guard<std::mutex> hold(plan->lock);
+        MutexLock hold(plan->lock);
         drop_picture(*plan, p);
         ++plan->stats.decoded_here;
         return false;
@@ -185,7 +195,7 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     } else {
         *result = stopped;
     }
-    std::lock_guard<std::mutex> hold(plan->lock);
+    MutexLock hold(plan->lock);
     ++plan->stats.taken;
     drop_picture(*plan, p);
     return true;

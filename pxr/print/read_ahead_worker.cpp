@@ -27,8 +27,8 @@ class Recorder : public BufferRecorder {
   private:
     void add(BufferEvent event) {
         event.lines_before = picture_.lines.load();
-        std::lock_guard<std::mutex> hold(plan_.lock);
-        picture_.events.push_back(event);
+        MutexLock hold(plan_.lock);
+        plan_.events(picture_).push_back(event);
     }
     Plan& plan_;
     Picture& picture_;
@@ -43,7 +43,7 @@ class WorkerWatch : public LineWatch {
     bool line_shaped(uint32_t lines) override {
         picture_.lines.store(lines);
         if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
-            std::lock_guard<std::mutex> hold(plan_.lock);
+            MutexLock hold(plan_.lock);
             plan_.progress.notify_all();
         }
         return true;
@@ -62,12 +62,12 @@ uint64_t decoding_bytes(const ImageInfo& info) {
 }
 
 void finish(Plan& plan, Picture& p) {
-    std::lock_guard<std::mutex> hold(plan.lock);
-    if (p.stage == Stage::DROPPED) {
+    MutexLock hold(plan.lock);
+    if (plan.stage(p) == Stage::DROPPED) {
         free_picture(plan, p);
-        p.stage = Stage::RELEASED;
+        plan.set_stage(p, Stage::RELEASED);
     } else {
-        p.stage = Stage::FINISHED;
+        plan.set_stage(p, Stage::FINISHED);
     }
     count_waiting(plan);
     plan.progress.notify_all();
@@ -89,12 +89,12 @@ bool query(Plan& plan, Picture& p, DecodeMemory& memory, const Tables* tables) {
               info.width != 0 && info.height != 0;
     bool scaled = ok && s.fit && tables != nullptr &&
                   static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
-    std::lock_guard<std::mutex> hold(plan.lock);
+    MutexLock hold(plan.lock);
     p.query_info = info;
     p.query_ok = ok && tables != nullptr;
     p.scaled = scaled;
-    if (p.stage == Stage::QUERYING) {
-        p.stage = Stage::DECODING;
+    if (plan.stage(p) == Stage::QUERYING) {
+        plan.set_stage(p, Stage::DECODING);
     }
     plan.progress.notify_all();
     if (!p.query_ok) {
@@ -121,7 +121,7 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     size_t frame_bytes = static_cast<size_t>(line_bytes) * s.frame_height;
     uint64_t working = decoding_bytes(info);
     {
-        std::unique_lock<std::mutex> hold(plan.lock);
+        MutexLock hold(plan.lock);
         if (!take_budget(plan, p, working + frame_bytes, hold)) {
             p.outcome.result = RESULT_ABORTED;
             return;
@@ -146,7 +146,7 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     } else {
         p.outcome.result = RESULT_FILE_ERROR;
     }
-    std::lock_guard<std::mutex> hold(plan.lock);
+    MutexLock hold(plan.lock);
     give_back_budget(plan, p, working);
 }
 
@@ -161,13 +161,13 @@ void decode_with_host_memory(Plan& plan, Picture& p) {
     finish(plan, p);
 }
 
-Picture* next_queued(Plan& plan) {
+Picture* next_queued(Plan& plan) PXR_REQUIRES(plan.lock) {
     for (uint32_t i = plan.current; i < plan.pictures.size(); ++i) {
         Picture& p = *plan.pictures[i];
-        if (p.stage == Stage::NOT_OPENED) {
+        if (plan.stage(p) == Stage::NOT_OPENED) {
             return nullptr;  // files are opened in order
         }
-        if (p.stage == Stage::QUEUED) {
+        if (plan.stage(p) == Stage::QUEUED) {
             return &p;
         }
     }
@@ -180,12 +180,14 @@ void run_worker(Plan& plan) {
     for (;;) {
         Picture* p = nullptr;
         {
-            std::unique_lock<std::mutex> hold(plan.lock);
-            plan.work.wait(hold, [&] { return plan.ending || (p = next_queued(plan)) != nullptr; });
+            MutexLock hold(plan.lock);
+            while (!plan.ending && (p = next_queued(plan)) == nullptr) {
+                hold.wait(plan.work);
+            }
             if (plan.ending) {
                 return;
             }
-            p->stage = Stage::QUERYING;
+            plan.set_stage(*p, Stage::QUERYING);
         }
         decode_with_host_memory(plan, *p);
     }
