@@ -89,6 +89,8 @@ class HostFiles : public DosFiles {
     DriveDescription describe_drive(int drive) override;
     // Readers for other threads (host_file_reader.cpp).
     std::unique_ptr<FileReader> open_reader(const char* path) override;
+    // host_file_place.cpp
+    bool enter_folder_of(const std::string& host_path, std::string* listed_name) override;
     std::string failure_reason() override { return failure_; }
     void forget_failure() override { failure_.clear(); }
 

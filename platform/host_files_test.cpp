@@ -116,6 +116,59 @@ TEST_F(HostFilesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(dir, "PICTURES");
 }
 
+// A file named by its host path: its folder on the drive that holds it most closely becomes
+// current, and its name is the one the folder's listing shows.
+TEST_F(HostFilesTest, AHostPathEntersItsFolder) {
+    tp.write_host_file("Pictures/Holiday Snaps/\xC3\x89t\xC3\xA9.gif", "");
+    tp.write_host_file("Pictures/b.gif", "");
+    tp.map_drive('D', tp.host_path("d-drive"));
+    tp.write_host_file("d-drive/Sub/x.gif", "");
+    struct Case {
+        std::string path;
+        int drive;
+        const char* directory;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {tp.host_path("Pictures/Holiday Snaps/\xC3\x89t\xC3\xA9.gif"), 2, "PICTURES\\HOLIDA~1",
+         "ETE~1.GIF"},
+        {tp.host_path("Pictures/./Holiday Snaps/../b.gif"), 2, "PICTURES", "B.GIF"},
+        {tp.host_path("d-drive/Sub/x.gif"), 3, "SUB", "X.GIF"},
+        {tp.host_path("d-drive/Sub"), 3, "", "SUB"},
+        {"Pictures/b.gif", 2, "PICTURES", "B.GIF"},  // from the working folder
+    };
+    fs::path working = fs::current_path();
+    fs::current_path(tp.root());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string listed;
+        ASSERT_TRUE(files().enter_folder_of(c.path, &listed));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(files().current_drive(), c.drive);
+        std::string directory;
+        ASSERT_TRUE(files().current_directory(c.drive, &directory));
+        EXPECT_EQ(directory, c.directory);
+        EXPECT_EQ(names(listed, ATTR_DIRECTORY),
+                  (std::vector<std::string>{listed + (c.listed == std::string("SUB") ? "/" : "")}));
+    }
+    fs::current_path(working);
+    const std::pair<std::string, const char*> refused[] = {
+        {tp.host_path("Pictures/none.gif"), "No such file or directory"},
+        {"/", "on no drive"},
+        {fs::path(tp.root()).parent_path().string() + "/elsewhere.gif",
+         "No such file or directory"},
+    };
+    for (const auto& [path, reason] : refused) {
+        SCOPED_TRACE(path);
+        files().forget_failure();
+        std::string listed = "kept";
+        EXPECT_FALSE(files().enter_folder_of(path, &listed));
+        EXPECT_EQ(files().failure_reason(), reason);
+        EXPECT_EQ(listed, "kept");
+        EXPECT_EQ(files().current_drive(), 2) << "nothing changed";
+    }
+}
+
 TEST_F(HostFilesTest, ShortNamesAndAliasesReachTheirHostFiles) {
     const std::vector<std::pair<std::string, std::string>> host_files = {
         {"Holiday Photo.jpg", "one"}, {"holiday photos.jpg", "two"}, {"readme.txt", "lower"},

@@ -5,7 +5,8 @@
 // job at all (it cannot be opened, its reader or command has gone, a write fails, the disk is
 // full) reports an I/O error for the rest of the job, and fault() says why. A regular file
 // whose job fails is cut back at once to its length at the job's start, so that it holds
-// only whole jobs and the next job is not appended to a cut one.
+// only whole jobs and the next job is not appended to a cut one. The destination "-" is the
+// process's standard output, written through a handle of its own.
 #include "platform/host_printer.h"
 
 #include <fcntl.h>
@@ -68,11 +69,20 @@ uint8_t write_fault_kind(int error) {
     return error == EPIPE ? PRINTER_FAULT_NO_READER : PRINTER_FAULT_WRITE;
 }
 
+constexpr const char* STANDARD_OUTPUT = "-";
+constexpr const char* STANDARD_OUTPUT_NAME = "standard output";
+
 class Destination {
   public:
-    Destination(std::string target, const HostPrinterTimeouts& timeouts)
-        : target_(std::move(target)), timeouts_(timeouts) {}
+    // name: the destination as the user knows it (destination_name()); an empty target is
+    // standard output.
+    Destination(std::string target, std::string name, const HostPrinterTimeouts& timeouts)
+        : target_(std::move(target)), name_(std::move(name)), timeouts_(timeouts) {}
     ~Destination() { end_job(); }
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+
+    const std::string& name() const { return name_; }
 
     uint8_t status() {
         if (!ensure_open()) {
@@ -139,6 +149,10 @@ class Destination {
             if (is_command() && !failed() && reader_gone(fd_)) {
                 command_ended();  // it stopped reading before the end of its input
             }
+            if (output_flags_ >= 0) {
+                fcntl(fd_, F_SETFL, output_flags_);  // standard output is shared: as it was
+                output_flags_ = -1;
+            }
             close(fd_);
             fd_ = -1;
             job_start_ = -1;
@@ -168,7 +182,7 @@ class Destination {
 
     void fail(uint8_t kind, int error) {
         fault_.kind = kind;
-        fault_.destination = target_;
+        fault_.destination = target_.empty() ? name_ : target_;
         fault_.reason = error != 0 ? std::strerror(error) : "";
     }
 
@@ -187,7 +201,28 @@ class Destination {
             }
             return fd_ >= 0;
         }
-        return open_path();
+        return target_.empty() ? open_standard_output() : open_path();
+    }
+
+    // A handle of our own on standard output, made non-blocking for the job's length. A
+    // regular file there is cut back, on a failure, to where the job began.
+    bool open_standard_output() {
+        fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0) {
+            fail(PRINTER_FAULT_OPEN, errno);
+            return false;
+        }
+        output_flags_ = fcntl(fd_, F_GETFL);
+        if (output_flags_ >= 0) {
+            fcntl(fd_, F_SETFL, output_flags_ | O_NONBLOCK);
+        }
+        struct stat info {};
+        job_start_ = -1;
+        if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) {
+            bool appending = output_flags_ >= 0 && (output_flags_ & O_APPEND) != 0;
+            job_start_ = appending ? info.st_size : lseek(fd_, 0, SEEK_CUR);
+        }
+        return true;
     }
 
     bool open_path() {
@@ -294,8 +329,10 @@ class Destination {
     }
 
     std::string target_;
+    std::string name_;
     HostPrinterTimeouts timeouts_;
     int fd_ = -1;
+    int output_flags_ = -1;  // standard output's flags while the job has it; -1 otherwise
     PrintCommand command_;
     PrinterFault fault_;       // this job's failure
     PrinterFault last_fault_;  // how the job ended by the last end_job went wrong, if it did
@@ -307,7 +344,8 @@ class Destination {
 
 class HostPrinter : public Printer {
   public:
-    HostPrinter(const std::string& start_directory, const HostPrinterTimeouts& timeouts) {
+    HostPrinter(const std::string& start_directory, const HostPrinterTimeouts& timeouts)
+        : timeouts_(timeouts) {
         // A print command that exits early and a file over the size limit are write errors,
         // not the end of the program.
         signal(SIGPIPE, SIG_IGN);
@@ -315,11 +353,26 @@ class HostPrinter : public Printer {
         for (int i = 0; i < PORT_COUNT; ++i) {
             std::string name = "PXR_LPT" + std::to_string(i + 1);
             const char* value = std::getenv(name.c_str());
-            std::string target = value != nullptr && *value != '\0'
-                                     ? std::string(value)
-                                     : start_directory + "/LPT" + std::to_string(i + 1) + ".PRN";
-            ports_.push_back(std::make_unique<Destination>(target, timeouts));
+            std::string file = "LPT" + std::to_string(i + 1) + ".PRN";
+            if (value != nullptr && *value != '\0') {
+                ports_.push_back(std::make_unique<Destination>(value, value, timeouts));
+            } else {
+                ports_.push_back(
+                    std::make_unique<Destination>(start_directory + "/" + file, file, timeouts));
+            }
         }
+    }
+
+    bool set_destination(uint16_t port, const std::string& target) override {
+        if (port >= PORT_COUNT) {
+            return false;
+        }
+        ports_[port] = make_destination(target);
+        return true;
+    }
+
+    std::string destination_name(uint16_t port) override {
+        return port < PORT_COUNT ? ports_[port]->name() : Printer::destination_name(port);
     }
 
     uint8_t status(uint16_t port) override {
@@ -362,6 +415,15 @@ class HostPrinter : public Printer {
     }
 
   private:
+    // "-" is standard output here (a PXR_LPTn of "-" stays the file of that name).
+    std::unique_ptr<Destination> make_destination(const std::string& target) const {
+        if (target == STANDARD_OUTPUT) {
+            return std::make_unique<Destination>("", STANDARD_OUTPUT_NAME, timeouts_);
+        }
+        return std::make_unique<Destination>(target, target, timeouts_);
+    }
+
+    HostPrinterTimeouts timeouts_;
     std::vector<std::unique_ptr<Destination>> ports_;
 };
 

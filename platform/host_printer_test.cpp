@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -378,6 +379,78 @@ TEST_F(HostPrinterTest, AFailedJobOnADeviceIsNotCalledRemoved) {
     EXPECT_EQ(fault.kind, PRINTER_FAULT_FULL);
     EXPECT_FALSE(fault.cut_back);
     printer->end_job();
+}
+
+// Standard output for the run of a test: a file opened as `flags` holding `earlier`; given
+// back as it was when the object goes.
+class StandardOutputFile {
+  public:
+    StandardOutputFile(const std::string& path, int flags, const std::string& earlier) {
+        std::ofstream(path, std::ios::binary) << earlier;
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        int fd = open(path.c_str(), O_WRONLY | flags);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+    ~StandardOutputFile() {
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+    StandardOutputFile(const StandardOutputFile&) = delete;
+    StandardOutputFile& operator=(const StandardOutputFile&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
+// A run's destination may be set in place of the port's: a path, a command, or "-", the
+// process's standard output, which is written where it stands and left as it was found.
+TEST_F(HostPrinterTest, ARunsDestinationAndItsName) {
+    setenv("PXR_LPT2", "|lp -o raw", 1);
+    auto printer = make_host_printer(dir_);
+    EXPECT_EQ(printer->destination_name(0), "LPT1.PRN");
+    EXPECT_EQ(printer->destination_name(1), "|lp -o raw");
+    EXPECT_FALSE(printer->set_destination(3, "x"));
+    ASSERT_TRUE(printer->set_destination(1, dir_ + "/run.ps"));
+    EXPECT_EQ(printer->destination_name(1), dir_ + "/run.ps");
+    send(*printer, 1, "to the file");
+    printer->end_job();
+    EXPECT_EQ(read("run.ps"), "to the file");
+
+    ASSERT_TRUE(printer->set_destination(0, "-"));
+    EXPECT_EQ(printer->destination_name(0), "standard output");
+    for (int flags : {O_TRUNC, O_APPEND}) {
+        SCOPED_TRACE(flags);
+        {
+            StandardOutputFile out(dir_ + "/stdout", flags, "earlier ");
+            send(*printer, 0, "job");
+            printer->end_job();
+            EXPECT_EQ(fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK, 0);
+        }
+        EXPECT_EQ(read("stdout"), flags == O_APPEND ? "earlier job" : "job");
+    }
+}
+
+// A job that fails on standard output (a file at its size limit) is cut out of it again.
+TEST_F(HostPrinterTest, AFailedJobOnStandardOutputIsCutBack) {
+    auto printer = make_host_printer(dir_);
+    ASSERT_TRUE(printer->set_destination(0, "-"));
+    StandardOutputFile out(dir_ + "/stdout", O_APPEND, "earlier job\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    uint8_t status = send_until_failed(*printer, 10000000);
+    PrinterFault fault = printer->fault(0);
+    printer->end_job();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(status, PRINTER_IO_ERROR);
+    EXPECT_EQ(fault.kind, PRINTER_FAULT_FULL);
+    EXPECT_EQ(fault.destination, "standard output");
+    EXPECT_TRUE(fault.cut_back);
+    EXPECT_EQ(read("stdout"), "earlier job\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/host_emergency.h"
 #include "platform/host_signals.h"
@@ -24,11 +25,53 @@ std::function<bool()>& break_handler() {
     return handler;
 }
 
-void on_sigint(int) {
+constexpr uint16_t DEFAULT_COLUMNS = 80;
+
+// Set once the program works without its screen: Ctrl-C is then a request to stop.
+volatile sig_atomic_t break_stops = 0;
+// True while a progress line stands on the terminal of standard error.
+bool progress_line_shown = false;
+
+void on_sigint(int sig) {
+    if (break_stops != 0) {
+        int saved_errno = errno;
+        request_stop(128 + sig);
+        errno = saved_errno;
+        return;
+    }
     // Before the terminal is in raw mode Ctrl-C arrives as a signal.
     if (!break_handler() || !break_handler()()) {
         emergency_cleanup();
         _exit(0);
+    }
+}
+
+uint16_t error_terminal_columns() {
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return DEFAULT_COLUMNS;
+}
+
+// The first `columns` characters of UTF-8 text (each character one column wide).
+std::string first_columns(const std::string& text, size_t columns) {
+    size_t at = 0;
+    size_t characters = 0;
+    while (at < text.size()) {
+        bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+        if (!continuation && characters++ == columns) {
+            break;
+        }
+        ++at;
+    }
+    return text.substr(0, at);
+}
+
+void take_progress_line_away() {
+    if (progress_line_shown) {
+        std::fputs("\r\033[K", stderr);
+        progress_line_shown = false;
     }
 }
 
@@ -128,12 +171,36 @@ uint32_t HostSystem::process_id() {
 }
 
 void HostSystem::write_stderr(const char* bytes, size_t count) {
+    take_progress_line_away();
     std::fwrite(bytes, 1, count, stderr);
     std::fflush(stderr);
 }
 
 void HostSystem::set_break_handler(std::function<bool()> handler) {
     break_handler() = std::move(handler);
+}
+
+void HostSystem::catch_break_as_stop() {
+    break_stops = 1;
+}
+
+bool HostSystem::standard_output_is_terminal() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+// The line is cut one column short of the width, so that the cursor stays on it.
+void HostSystem::show_progress_line(const std::string& text) {
+    if (isatty(STDERR_FILENO) == 0) {
+        return;
+    }
+    if (text.empty()) {
+        take_progress_line_away();
+    } else {
+        std::string shown = first_columns(text, error_terminal_columns() - 1u);
+        std::fprintf(stderr, "\r%s\033[K", shown.c_str());
+        progress_line_shown = true;
+    }
+    std::fflush(stderr);
 }
 
 void HostSystem::catch_stop_signals() {

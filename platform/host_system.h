@@ -25,6 +25,9 @@ class HostSystem : public System {
     bool make_program_copy(const std::string& from, const std::string& to,
                            const std::string& link_name, std::string* reason) override;
     void set_break_handler(std::function<bool()> handler) override;
+    void catch_break_as_stop() override;
+    bool standard_output_is_terminal() override;
+    void show_progress_line(const std::string& text) override;
     void catch_stop_signals() override;
     bool stop_requested() override;
     int stop_exit_status() override;

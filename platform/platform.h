@@ -203,6 +203,16 @@ class DosFiles {
     // after their own message.
     virtual std::string failure_reason() { return std::string(); }
     virtual void forget_failure() {}
+
+    // The DOS place of a file named by its host path (absolute, or from the host's working
+    // folder of the process): the drive whose folder holds it most closely (C:, the host's
+    // root, at the least) and the folder holding it become current, and *listed_name is the
+    // name a directory search of that folder lists it under ("HOLIDA~1.JPG"). False, with
+    // nothing changed and failure_reason() saying why, when it does not exist or no drive
+    // holds it.
+    virtual bool enter_folder_of(const std::string& /*host_path*/, std::string* /*listed_name*/) {
+        return false;
+    }
 };
 
 // A file layer that hands every call to another one, as it is (LevelDB's EnvWrapper does the
@@ -364,6 +374,12 @@ class Printer {
     // While the port fails: why. After end_job, until the next job starts: what went wrong
     // with the job that ended, if anything (a print command that reported failure).
     virtual PrinterFault fault(uint16_t /*port*/) { return PrinterFault{}; }
+    // From the next job on, the port prints to `target` instead: a file or device path,
+    // "|command", or "-" for the host's standard output. False for a port that does not exist.
+    virtual bool set_destination(uint16_t /*port*/, const std::string& /*target*/) { return false; }
+    // The port's destination as the user named it: the path or "|command" as set, "standard
+    // output", or the file of a port left unset ("LPT1.PRN").
+    virtual std::string destination_name(uint16_t port) { return "LPT" + std::to_string(port + 1); }
 };
 
 // The sheets the printer holds.
@@ -404,6 +420,16 @@ class System {
     virtual void write_stderr(const char* bytes, size_t count) = 0;
     // Installs the keyboard-break handler: called for Ctrl-C; returns true to resume.
     virtual void set_break_handler(std::function<bool()> handler) = 0;
+    // For a program at work without its screen: from this call on a keyboard break (Ctrl-C)
+    // asks the program to stop as a stop signal does (status 130) instead of calling the
+    // break handler.
+    virtual void catch_break_as_stop() {}
+    // True when the host's standard output is a terminal.
+    virtual bool standard_output_is_terminal() { return false; }
+    // One line of progress at the foot of a terminal that is the host's standard error: each
+    // call replaces the line shown (cut to the terminal's width), "" takes it away, and
+    // write_stderr takes it away before its bytes. Nothing when standard error is no terminal.
+    virtual void show_progress_line(const std::string& /*text*/) {}
     // From this call on, SIGTERM, SIGHUP and SIGQUIT ask the program to stop instead of ending
     // it at once (until then they end it after the terminal has been restored and the
     // temporary files removed).

@@ -121,6 +121,16 @@ PrinterFault MemoryPrinter::fault(uint16_t) {
     return failing() ? fault_ : last_verdict_;
 }
 
+bool MemoryPrinter::set_destination(uint16_t port, const std::string& target) {
+    destinations_[port] = target == "-" ? "standard output" : target;
+    return true;
+}
+
+std::string MemoryPrinter::destination_name(uint16_t port) {
+    auto it = destinations_.find(port);
+    return it != destinations_.end() ? it->second : "LPT" + std::to_string(port + 1) + ".PRN";
+}
+
 void MemoryPrinter::fail_after(size_t bytes, const PrinterFault& fault) {
     fail_at_ = total_sent_ + bytes;
     fault_ = fault;

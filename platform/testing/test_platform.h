@@ -68,6 +68,9 @@ class MemoryPrinter : public Printer {
     uint8_t flush(uint16_t port) override;
     PrinterFault fault(uint16_t port) override;
     void discard(uint16_t /*port*/) override { ++discards_; }
+    // The bytes still go to the port's record; the name is what destination_name() says.
+    bool set_destination(uint16_t port, const std::string& target) override;
+    std::string destination_name(uint16_t port) override;
 
     std::string bytes(uint16_t port = 0) const;
     int jobs_ended() const { return jobs_ended_; }
@@ -88,6 +91,7 @@ class MemoryPrinter : public Printer {
     bool failing() const;
 
     std::map<uint16_t, std::string> sent_;
+    std::map<uint16_t, std::string> destinations_;
     int jobs_ended_ = 0;
     int discards_ = 0;
     bool busy_ = false;
@@ -124,6 +128,9 @@ class TestSystem : public System {
     bool make_program_copy(const std::string& from, const std::string& to,
                            const std::string& link_name, std::string* reason) override;
     void set_break_handler(std::function<bool()> handler) override;
+    void catch_break_as_stop() override { break_stops = true; }
+    bool standard_output_is_terminal() override { return stdout_terminal; }
+    void show_progress_line(const std::string& text) override { progress_lines.push_back(text); }
     void catch_stop_signals() override { catching_stops = true; }
     bool stop_requested() override { return stop_status >= 0; }
     int stop_exit_status() override { return stop_status >= 0 ? stop_status : 0; }
@@ -148,6 +155,9 @@ class TestSystem : public System {
     uint32_t pid = 0x1234;
     int program_copies = 0;  // calls of make_program_copy
     std::function<bool()> break_handler;
+    bool break_stops = false;
+    bool stdout_terminal = false;
+    std::vector<std::string> progress_lines;  // every progress line shown, "" when taken away
 };
 
 // Thrown by TestSystem::exit_program so that a test can see the status.

@@ -248,6 +248,7 @@ void end_page(PrintRun& run, int wait) {
     run.port.aborted = false;
     run.language->end_page(run, page.page_number);
     page.page_has_content = 0;
+    ++page.pages_printed;
     // The whole page is on its way before the countdown for its eject begins.
     printer_flush(run.port);
     if (wait == 1 && !run.port.given_up) {

@@ -10,6 +10,7 @@
 #include "pxr/print/printer_language.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/read_ahead.h"
+#include "pxr/print/run_summary.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
 #include "pxr/selector/walk_failures.h"
@@ -25,6 +26,8 @@ namespace {
 
 // The run in force: from the key-0 call that began it to the next.
 std::unique_ptr<PrintRun> run_in_force;
+// What the last walk sent where, shown again under the key legend when the selector redraws.
+std::string summary_to_show;
 
 // Ends the run's last page and its job (a PostScript job with its trailer): the bytes go out
 // and the destination is closed. Returns the printer failure that has not been shown yet, or "".
@@ -54,7 +57,10 @@ void start_print_run() {
     put_text(screen_address, message_text(36), 0, 22, cfg.dim_colour);
     if (!failure.empty()) {
         show_status_text(failure.c_str());
+    } else if (!summary_to_show.empty()) {
+        show_status_note(summary_to_show.c_str());  // under the keys, which stay in sight
     }
+    summary_to_show.clear();
     begin_run(*run_in_force, settings_now());
 }
 
@@ -70,8 +76,8 @@ uint16_t report_printer_failure(PrintRun& run) {
 
 // Called after each file of a walk over count tagged files. After the last one, or a stop,
 // the run is over: its last page and its job end at once, so that what the printer said of
-// the job can still be shown. A run that passed over a file with a message, or whose printer
-// failed, ends with the "All done" box.
+// the job can still be shown, or else where its pictures went. A run that passed over a file
+// with a message, or whose printer failed, ends with the "All done" box.
 uint16_t end_of_walk(PrintRun& run, uint16_t count, uint16_t result) {
     ++run.tally.files_handed;
     if ((result & ACTION_STOP) == 0 && run.tally.files_handed < count) {
@@ -83,6 +89,12 @@ uint16_t end_of_walk(PrintRun& run, uint16_t count, uint16_t result) {
         scroll_status_area();
         show_status_text(failure.c_str());
         result |= ACTION_ERROR;
+    } else {
+        summary_to_show = run_summary_text(run);
+        if (!summary_to_show.empty()) {
+            scroll_status_area();
+            show_status_text(summary_to_show.c_str());
+        }
     }
     if (run.tally.files_skipped != 0) {
         result |= ACTION_DONE;
@@ -134,17 +146,17 @@ uint16_t print_acquired(PrintRun& run, const FileEntry& entry, uint16_t total, u
     return r;
 }
 
-// F1: the soft font goes out before the run's first file.
+// F1: the soft font goes out before the run's first file. The status row then tells how the
+// file went.
 uint16_t print_tagged(PrintRun& run, const FileEntry& entry, uint16_t count) {
     if (run.tally.fonts_downloaded == 0) {
         clear_status_area();
         run.language->download_fonts(run);
         run.tally.fonts_downloaded = 1;
     }
-    if (run.port.failed) {
-        return report_printer_failure(run);
-    }
-    return print_file(run, entry, count);
+    uint16_t result = run.port.failed ? report_printer_failure(run) : print_file(run, entry, count);
+    settle_status();
+    return result;
 }
 
 // Floppy mode prints each folder of a disk as a walk of its own in the run: read ahead, the

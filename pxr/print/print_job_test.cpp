@@ -268,7 +268,9 @@ TEST_F(PrintJobTest, FloppyModeCataloguesDiskAfterDiskOntoTheSamePages) {
     EXPECT_EQ(keys_.read_count, 5);
     EXPECT_EQ(count_of(bench_.printed(), "dopic\r\n"), 3);
     EXPECT_EQ(count_of(bench_.printed(), "showpage"), 1);
-    EXPECT_NE(row(22).find("Successful print C.BMP \xC4 image 3 of 3 on page 1"),
+    // The run's end says where its pages went, above the last file's result.
+    EXPECT_EQ(row(22).substr(0, 40), " 3 pictures on 1 page sent to LPT1.PRN  ");
+    EXPECT_NE(row(23).find("Successful print C.BMP \xC4 image 3 of 3 on page 1"),
               std::string::npos);
 }
 
@@ -322,8 +324,9 @@ TEST_F(PrintJobTest, ARunThatPassedOverAFileEndsWithTheAllDoneBox) {
         }
         EXPECT_EQ(last, c.last_result) << c.files.size() << " " << c.files[0];
     }
-    // The message of the file passed over is still on the status area.
-    EXPECT_NE(row(23).find("File format error while reading BAD.BMP"), std::string::npos);
+    // The message of the file passed over is still on the status area, under the run's end.
+    EXPECT_NE(row(22).find("2 pictures on 1 page sent to LPT1.PRN"), std::string::npos);
+    EXPECT_NE(row(24).find("File format error while reading BAD.BMP"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, APrinterThatFailsEndsTheRunWithItsMessage) {

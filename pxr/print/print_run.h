@@ -52,6 +52,7 @@ struct PageState {
     uint16_t images_printed = 0;    // pictures completed in the run
     uint16_t frame_index = 0;       // next frame on the current page
     uint16_t page_has_content = 0;  // pictures placed on the current page
+    uint16_t pages_printed = 0;     // pages ended with something on them
 };
 
 // The file being printed: what acquisition learnt and built for it, and the tone bounds of its

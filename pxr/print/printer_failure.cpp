@@ -47,7 +47,8 @@ std::string what_went_wrong(const PrinterFault& fault) {
     }
 }
 
-// The destination as shown: a command without its bar, cut at the front to fit the row.
+}  // namespace
+
 std::string shown_destination(const std::string& destination, size_t room) {
     std::string shown = is_command(destination) ? destination.substr(1) : destination;
     if (shown.size() <= room) {
@@ -58,8 +59,6 @@ std::string shown_destination(const std::string& destination, size_t room) {
     }
     return CUT_MARK + shown.substr(shown.size() - (room - CUT_MARK.size()));
 }
-
-}  // namespace
 
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault) {
     std::string head = "Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) +

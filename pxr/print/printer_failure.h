@@ -13,4 +13,8 @@ namespace pxr {
 // no room for all of it); port is 0 for LPT1.
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault);
 
+// A destination as the status row shows it: a command without its bar, cut at its front
+// (behind "...") to at most `room` characters.
+std::string shown_destination(const std::string& destination, size_t room);
+
 }  // namespace pxr

@@ -26,6 +26,8 @@ bool match_wanted(const DosFindResult& match, const char* pattern, int kind) {
     return wanted && dos_wildcard_match(pattern, match.file_name);
 }
 
+}  // namespace
+
 void fill_entry(FileEntry& entry, const DosFindResult& match) {
     std::memset(&entry, 0, sizeof entry);
     entry.attributes = match.attributes;
@@ -35,6 +37,8 @@ void fill_entry(FileEntry& entry, const DosFindResult& match) {
     std::memcpy(entry.file_name, match.file_name, sizeof entry.file_name);
     set_entry_label(entry);
 }
+
+namespace {
 
 bool name_before(const FileEntry& a, const FileEntry& b) {
     // strcmp compares the bytes as unsigned char, which is the order the list is shown in.

@@ -56,6 +56,8 @@ class DirectoryScan {
     std::vector<DosFindResult> found_;
 };
 
+// The record of a directory search's match as a listing holds it: untagged, labelled.
+void fill_entry(FileEntry& entry, const DosFindResult& match);
 // The items of a pattern list ("*.GIF;*.PCX;" gives "*.GIF" and "*.PCX").
 std::vector<std::string> split_patterns(const char* pattern_list);
 // Sorts records by file_name, bytes compared unsigned.

@@ -14,6 +14,7 @@ namespace pxr {
 namespace {
 
 constexpr int STATUS_ROW = 22;
+constexpr int NOTE_ROW = 23;
 constexpr int STATUS_COLUMN = 1;
 constexpr uint8_t STATUS_AREA_TOP = 22;
 constexpr uint8_t STATUS_AREA_BOTTOM = 24;
@@ -33,6 +34,7 @@ struct ProgressState {
 };
 
 ProgressState progress;
+StatusObserver* observer = nullptr;
 
 void scroll_status_rows(uint8_t lines) {
     if (screen_address == nullptr) {
@@ -51,12 +53,25 @@ void show_status(int entry, const char* name) {
 
 void show_status_text(const char* text) {
     std::string shown(text != nullptr ? text : "");
+    if (observer != nullptr) {
+        observer->status_shown(shown);
+    }
     if (shown.size() > STATUS_TEXT_MAX) {
         shown.resize(STATUS_TEXT_MAX);
     }
     uint8_t normal = config().normal_colour;
     clear_row(screen_address, STATUS_ROW, normal);
     put_text(screen_address, shown.c_str(), STATUS_COLUMN, STATUS_ROW, normal);
+}
+
+void show_status_note(const char* text) {
+    std::string shown(text != nullptr ? text : "");
+    if (shown.size() > STATUS_TEXT_MAX) {
+        shown.resize(STATUS_TEXT_MAX);
+    }
+    uint8_t normal = config().normal_colour;
+    clear_row(screen_address, NOTE_ROW, normal);
+    put_text(screen_address, shown.c_str(), STATUS_COLUMN, NOTE_ROW, normal);
 }
 
 void clear_status_area() {
@@ -68,6 +83,9 @@ void scroll_status_area() {
 }
 
 void show_progress(uint16_t value, uint16_t total) {
+    if (observer != nullptr) {
+        observer->progress_shown(value, total);
+    }
     if (total != 0) {
         progress.total = total;
     }
@@ -89,6 +107,16 @@ void show_progress(uint16_t value, uint16_t total) {
         std::string bar(length, FULL_BLOCK);
         put_text(screen_address, bar.c_str(), BAR_COLUMN, BAR_ROW, cfg.normal_colour);
         progress.drawn = length;
+    }
+}
+
+void set_status_observer(StatusObserver* status_observer) {
+    observer = status_observer;
+}
+
+void settle_status() {
+    if (observer != nullptr) {
+        observer->status_settled();
     }
 }
 

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
+#include "common/resfile.h"
 #include "platform/platform.h"
 #include "pxr/print/print_job.h"
 #include "pxr/selector/file_entry.h"
@@ -19,6 +21,8 @@
 #include "pxr/services/screen_driver.h"
 #include "pxr/startup/command_line.h"
 #include "pxr/startup/long_options.h"
+#include "pxr/startup/print_files.h"
+#include "pxr/startup/print_request.h"
 #include "pxr/startup/terminal_check.h"
 #include "pxr/store/line_store.h"
 
@@ -39,9 +43,54 @@ bool break_handler() {
     return true;
 }
 
-[[noreturn]] void startup_failure(const char* what) {
-    console_write(format_message(ERROR_LOADING_ENTRY, what).c_str());
+// Without the selector the message goes to standard error: standard output may be the pages.
+[[noreturn]] void startup_failure(const char* what, bool to_stderr) {
+    std::string message = format_message(ERROR_LOADING_ENTRY, what);
+    if (to_stderr) {
+        platform().system->write_stderr(message.data(), message.size());
+    } else {
+        console_write(message.c_str());
+    }
     end_program(1);
+}
+
+// Start-up steps 3 to 7: PXR.RES and its modules, the line store's back-end.
+void load_program(bool to_stderr) {
+    if (!load_resources()) {
+        startup_failure("PXR.RES", to_stderr);
+    }
+    if (!init_done) {
+        startup_failure("INIT", to_stderr);
+    }
+    if (screen_driver == nullptr) {
+        startup_failure("SCRD", to_stderr);
+    }
+    line_store_select(&line_store.backend, config().memory_type);
+}
+
+[[noreturn]] void usage_error(const std::string& error) {
+    std::string message = "PXR: " + error + " (PXR --help lists the options)\n";
+    platform().system->write_stderr(message.data(), message.size());
+    end_program(USAGE_ERROR_STATUS);
+}
+
+// PXR --print: the switches, the program's resources, then the files through the print job
+// without the selector or a terminal. Ctrl-C stops the work as a stop signal does.
+[[noreturn]] void print_without_selector(const char* program, const PrintRequest& request) {
+    std::vector<std::string> words(request.switches);
+    std::vector<char*> arguments = {const_cast<char*>(program)};
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    apply_command_line(static_cast<int>(arguments.size()), arguments.data());
+    platform().system->catch_break_as_stop();
+    load_program(true);
+    int status = print_named_files(request);
+    if (resource_handle != 0) {
+        res_close(resource_handle);
+        resource_handle = 0;
+    }
+    end_program(status);
 }
 
 void capture_start_directory() {
@@ -70,18 +119,16 @@ int pxr_main(int argc, char** argv) {
     // A stop signal ends the work as Esc would and then leaves by the normal way below.
     platform().system->catch_stop_signals();
     apply_long_options(argc, argv);
+    PrintRequest request = read_print_request(argc, argv);
+    if (!request.error.empty()) {
+        usage_error(request.error);
+    }
+    if (request.wanted) {
+        print_without_selector(argv[0], request);
+    }
     apply_command_line(argc, argv);
     require_terminal();
-    if (!load_resources()) {
-        startup_failure("PXR.RES");
-    }
-    if (!init_done) {
-        startup_failure("INIT");
-    }
-    if (screen_driver == nullptr) {
-        startup_failure("SCRD");
-    }
-    line_store_select(&line_store.backend, config().memory_type);
+    load_program(false);
     capture_start_directory();
     change_to_start_text();
     screen_address = find_text_screen();

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/long_options.h"
 #include "platform/platform.h"
 #include "pxr/services/program_exit.h"
+#include "pxr/startup/print_request.h"
 
 namespace pxr {
 
@@ -13,6 +15,7 @@ namespace {
 
 const char* const USAGE =
     "Usage: PXR [/SWITCH]...\n"
+    "       PXR --print [--output=DEST] [/SWITCH]... FILE...\n"
     "       PXR \"?\"\n"
     "       PXR --help | --version\n"
     "\n"
@@ -20,7 +23,8 @@ const char* const USAGE =
     "each in a ruled frame with its name, as LaserJet PCL or PostScript. PXR shows a\n"
     "full-screen file selector (it needs a terminal of at least 80 x 25): tag files\n"
     "with T (all with A) and press F1 to print them; F2 catalogues a pile of\n"
-    "removable disks; ? lists the keys.\n"
+    "removable disks; ? lists the keys. With --print it prints the files named\n"
+    "instead, as one catalogue, without the selector or a terminal.\n"
     "\n"
     "Switches change the settings stored in PXR for one run (case does not matter,\n"
     "the later of two wins, unknown ones are ignored):\n"
@@ -42,6 +46,14 @@ const char* const USAGE =
     "Options:\n"
     "  -h, --help       this text\n"
     "  --version        the program's name and version\n"
+    "  --print FILE...  print the files (host paths, in this order) as one\n"
+    "                   catalogue, as F1 prints them tagged in their folders, and\n"
+    "                   each file's result on standard error; exit status 0 when\n"
+    "                   all printed, 1 when any did not (they are named), 2 for a\n"
+    "                   usage error. A switch is / and letters or digits only;\n"
+    "                   after -- every argument is a file\n"
+    "  --output=DEST    with --print: the pages go to DEST instead of the printer\n"
+    "                   port's destination: a file, |command, or - (standard output)\n"
     "\n"
     "Host settings (environment variables):\n"
     "  PXR_LPT1..PXR_LPT3  printer destination: a file or device path, or |command\n"
@@ -72,7 +84,8 @@ const char* pxr_usage_text() {
 
 void apply_long_options(int argc, char** argv) {
     std::string unknown;
-    switch (find_long_option(argc, argv, &unknown)) {
+    std::vector<char*> arguments = arguments_without_print_options(argc, argv);
+    switch (find_long_option(static_cast<int>(arguments.size()), arguments.data(), &unknown)) {
         case LongOption::none:
             return;
         case LongOption::help:

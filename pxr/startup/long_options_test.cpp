@@ -83,14 +83,20 @@ TEST_F(LongOptionsTest, HelpVersionAndUnknownOptions) {
 
 TEST_F(LongOptionsTest, UsageNamesEverySwitchOptionAndHostSettingInEightyColumns) {
     const std::string usage = pxr_usage_text();
-    for (const char* name :
-         {"/LP1",       "/LP2",       "/LP3",        "/PSC",       "/HLJ",       "/POR",
-          "/LAN",       "/FIT",       "/DTY",        "/DTN",       "/BYR",       "/DIF",
-          "/HFT",       "/VIR",       "/EMS",        "/XMS",       "/EMV",       "/XMV",
-          "/PGY",       "/PGN",       "/BWD",        "/BPN",       "/MON",       "\"?\"",
-          "-h, --help", "--version",  "PXR_LPT1",    "PXR_LPT3",   "PXR_PAPER",  "PXR_THREADS",
-          "PXR_EXIF",   "PXR_DRIVES", "PXR_CONV_KB", "PXR_EMS_KB", "PXR_XMS_KB", "PXR_MONO",
-          "TEMP",       "COMSPEC"}) {
+    for (const char* name : {"/LP1",          "/LP2",        "/LP3",
+                             "/PSC",          "/HLJ",        "/POR",
+                             "/LAN",          "/FIT",        "/DTY",
+                             "/DTN",          "/BYR",        "/DIF",
+                             "/HFT",          "/VIR",        "/EMS",
+                             "/XMS",          "/EMV",        "/XMV",
+                             "/PGY",          "/PGN",        "/BWD",
+                             "/BPN",          "/MON",        "\"?\"",
+                             "-h, --help",    "--version",   "--print FILE...",
+                             "--output=DEST", "PXR_LPT1",    "PXR_LPT3",
+                             "PXR_PAPER",     "PXR_THREADS", "PXR_EXIF",
+                             "PXR_DRIVES",    "PXR_CONV_KB", "PXR_EMS_KB",
+                             "PXR_XMS_KB",    "PXR_MONO",    "TEMP",
+                             "COMSPEC"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     std::istringstream lines(usage);
@@ -104,7 +110,8 @@ TEST_F(LongOptionsTest, WithoutATerminalTheSelectorSaysSoOnStandardErrorAndNothi
     EXPECT_EQ(run({"/HLJ"}), 1);
     EXPECT_EQ(tp.system.stderr_text,
               "PXR: the file selector needs a terminal, and standard input or output is not "
-              "one.\n");
+              "one.\n"
+              "PXR: --print FILE... prints a catalogue without one (PXR --help says more).\n");
     EXPECT_EQ(tp.system.stdout_text, "") << "nothing before the message, not even PXR.RES's";
     EXPECT_FALSE(tp.display.active());
     EXPECT_EQ(screen_address, nullptr);

@@ -10,7 +10,8 @@ namespace pxr {
 namespace {
 
 const char* const NO_TERMINAL =
-    "PXR: the file selector needs a terminal, and standard input or output is not one.\n";
+    "PXR: the file selector needs a terminal, and standard input or output is not one.\n"
+    "PXR: --print FILE... prints a catalogue without one (PXR --help says more).\n";
 
 }  // namespace
 

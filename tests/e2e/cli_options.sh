@@ -48,7 +48,8 @@ run "PXRINSTL --bogus" 2 "$build/PXRINSTL" --bogus
 grep -qF 'unknown option --bogus' err || fail "PXRINSTL --bogus: $(cat err)"
 
 # Without a terminal: from /dev/null into a file, and through a pipe.
-message='PXR: the file selector needs a terminal, and standard input or output is not one.'
+message='PXR: the file selector needs a terminal, and standard input or output is not one.
+PXR: --print FILE... prints a catalogue without one (PXR --help says more).'
 run "PXR without a terminal" 1 env TERM=xterm ./PXR /HLJ
 [ ! -s out ] || fail "PXR without a terminal wrote $(od -c out | head -3)"
 [ "$(cat err)" = "$message" ] || fail "PXR without a terminal said: $(cat err)"

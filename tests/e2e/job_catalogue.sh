@@ -75,7 +75,9 @@ e2e_wait_for 'Printing BBB\.GIF . image 1 of 2 on page 1' 20
 row_is 23 "Format resource error AAA.XYZ"
 wait_count showpage "$E2E_WORK/bad.ps" 1 30
 e2e_wait_for 'All done' 10
-row_is 23 "Format resource error AAA.XYZ"
+# The run's end says where the pages went; the files' reports move down below it.
+row_is 22 "1 picture on 1 page sent to "
+row_is 24 "Format resource error AAA.XYZ"
 e2e_keys x
 e2e_wait_for 'F1 to print' 5
 leave_pxr

@@ -20,7 +20,8 @@ e2e_wait_for 'Printing B\.PNG . image 2 of 3 on page 1' 30
 e2e_keys Escape
 e2e_wait_for 'Aborting print in B\.PNG' 30
 e2e_wait_for 'All done' 10
-row_is 23 "Successful print A.GIF ─ image 1 of 3 on page 1"
+row_is 22 "1 picture on 1 page sent to "
+row_is 24 "Successful print A.GIF ─ image 1 of 3 on page 1"
 e2e_screen | grep -q 'C\.PNG ─' && e2e_fail "the run went on after Esc"
 e2e_keys x
 wait_count showpage "$ps" 1 60

@@ -34,14 +34,14 @@ start() {
 
 # print_all THREADS OUT SWITCH: every file tagged and printed; the screen at the end. Labels
 # leave out the folder, whose alias may change between runs while other tests make folders
-# beside this test's.
+# beside this test's; the screen names the run's destination as OUT.
 print_all() {
   rm -f "$2"
   start "$@"
   e2e_keys a
   e2e_keys F1
   e2e_wait_for 'All done' 60
-  e2e_screen > "$2.screen"
+  e2e_screen | sed "s|$2|OUT|" > "$2.screen"
   e2e_keys x
   e2e_wait_for 'F1 to print' 10
   leave_pxr

@@ -14,7 +14,9 @@ for page in pxr pxrinstl resbox; do
   text=$(MANWIDTH=80 man -E UTF-8 -l "$source" 2>/dev/null)
   doubled=$(grep -F '\\' <<<"$text" || true)
   [ -z "$doubled" ] || fail "$page.1 shows doubled backslashes: $doubled"
-  for option in --help --version; do
+  options="--help --version"
+  [ "$page" != pxr ] || options="$options --print --output=DEST"
+  for option in $options; do
     grep -q -- "$option" <<<"$text" || fail "$page.1 does not name $option"
   done
 done
