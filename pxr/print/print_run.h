@@ -132,8 +132,9 @@ struct PrintRun {
     PrintRun& operator=(const PrintRun&) = delete;
 };
 
-// Begins a run with the settings: its printer language, port, frame size and grid (Part 4.7's
-// set_frame_size and layout_frames), and everything else from 0 (a read-ahead in force ends).
+// Begins a run with the settings: its printer language, port, frame size and grid (the page
+// layout's set_frame_size and layout_frames), and everything else from 0 (a read-ahead in
+// force ends).
 void begin_run(PrintRun& run, const RunSettings& settings);
 
 }  // namespace pxr
