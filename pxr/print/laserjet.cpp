@@ -51,8 +51,15 @@ PageGrid laserjet_grid(uint16_t orientation, uint16_t paper, FrameSize frame) {
     return page_grid(false, orientation, paper, frame);
 }
 
+// The picture starts at its frame's top-left corner, or, centred, as far in from each side of
+// the frame as from the other.
 void laserjet_begin_placed(PrintRun& run, const PicturePlace& place) {
-    laserjet_begin_picture(run, place.x, place.y);
+    unsigned x = place.x, y = place.y;
+    if (run.settings.look.centred) {
+        x += (run.page.frame_width - std::min(place.e, run.page.frame_width)) / 2u;
+        y += (run.page.frame_height - std::min(place.n, run.page.frame_height)) / 2u;
+    }
+    laserjet_begin_picture(run, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
 }
 
 void laserjet_abandon_picture(PrintRun& run, uint16_t, uint16_t) {

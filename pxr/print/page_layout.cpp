@@ -194,7 +194,7 @@ uint16_t output_picture(PrintRun& run, ImageInfo& info, const char* file_name, u
     pic.place.bits_per_sample = info.bits_per_pixel == 1 ? 1 : 8;
     pic.row_bytes =
         info.bits_per_pixel == 1 ? static_cast<uint16_t>((pic.place.e + 7) / 8) : pic.place.e;
-    if (info.bits_per_pixel > 1) {
+    if (info.bits_per_pixel > 1 && !run.settings.look.neutral_tone) {
         pic.remap = load_remap_table(language.grey_sample_remap);
         if (pic.remap == nullptr) {
             return RESULT_NO_MEMORY;

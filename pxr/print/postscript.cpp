@@ -109,6 +109,21 @@ void begin_document_and_page(PrintRun& run) {
     }
 }
 
+// A frame side in whole points, as its rectangle is drawn.
+unsigned frame_span(uint16_t dots) {
+    return static_cast<unsigned>(dots / DOTS_PER_POINT);
+}
+
+// The frame's rectangle as drawn: its right edge 0.96 point beyond the whole points.
+struct FramePoints {
+    double width, height;
+};
+
+FramePoints frame_points(const PageState& page) {
+    return {frame_span(page.frame_width) + FRAME_RIGHT_EXTRA,
+            double(frame_span(page.frame_height))};
+}
+
 PageGrid postscript_grid(uint16_t orientation, uint16_t paper, FrameSize frame) {
     return page_grid(true, orientation, paper, frame);
 }
@@ -174,11 +189,20 @@ void postscript_begin_picture(PrintRun& run, uint16_t x, uint16_t y, uint16_t e,
     put_formatted(port, "/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
     put_formatted(port, "[%u 0 0 %u neg 0 %u]\r\n", e, n, n);
     printer_put_string(port, "{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n");
-    uint16_t frame_height = run.page.frame_height;
-    double v = n < frame_height ? (frame_height - n) / DOTS_PER_POINT : 0.0;
-    std::string place = std::to_string(x) + " " + postscript_number(y + v) + " translate " +
-                        postscript_number(e / DOTS_PER_POINT) + " " +
-                        postscript_number(n / DOTS_PER_POINT) + " scale\r\ndopic\r\n";
+    double size = bits_per_sample == 1 ? POINTS_PER_DEVICE_DOT : 1.0 / DOTS_PER_POINT;
+    std::string corner;
+    if (run.settings.look.centred) {
+        FramePoints frame = frame_points(run.page);
+        corner = postscript_number(x + (frame.width - e * size) / 2) + " " +
+                 postscript_number(y + (frame.height - n * size) / 2);
+    } else {
+        // The picture's top edge at the frame's top.
+        uint16_t frame_height = run.page.frame_height;
+        double v = n < frame_height ? (frame_height - n) / DOTS_PER_POINT : 0.0;
+        corner = std::to_string(x) + " " + postscript_number(y + v);
+    }
+    std::string place = corner + " translate " + postscript_number(e * size) + " " +
+                        postscript_number(n * size) + " scale\r\ndopic\r\n";
     printer_put_string(port, place.c_str());
     run.postscript.sample_remap = bits_per_sample == 8 ? remap : nullptr;
     run.postscript.bytes_on_line = 0;
@@ -202,8 +226,8 @@ void postscript_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1,
     PrinterPort& port = run.port;
     printer_put_string(port, "\r\n.1 setlinewidth 0 setgray newpath\r\n");
     put_point(port, "moveto", x0, y0);
-    put_point(port, "lineto", x1 + 0.96, y0);
-    put_point(port, "lineto", x1 + 0.96, y1);
+    put_point(port, "lineto", x1 + FRAME_RIGHT_EXTRA, y0);
+    put_point(port, "lineto", x1 + FRAME_RIGHT_EXTRA, y1);
     put_point(port, "lineto", x0, y1);
     put_point(port, "lineto", x0, y0);
     printer_put_string(port, "closepath stroke\r\n");
@@ -234,8 +258,8 @@ void postscript_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabel
 void postscript_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
     postscript_close_picture(run);
     const PageState& p = run.page;
-    auto x1 = static_cast<uint16_t>(x + static_cast<unsigned>(p.frame_width / DOTS_PER_POINT));
-    auto y1 = static_cast<uint16_t>(y + static_cast<unsigned>(p.frame_height / DOTS_PER_POINT));
+    auto x1 = static_cast<uint16_t>(x + frame_span(p.frame_width));
+    auto y1 = static_cast<uint16_t>(y + frame_span(p.frame_height));
     postscript_draw_frame(run, x, y, x1, y1);
     postscript_labels(run, x, y, labels);
 }

@@ -12,6 +12,13 @@
 namespace pxr {
 
 constexpr int HEX_PAIRS_PER_LINE = 17;
+// A picture of 1-bit samples is made of printer dots: at 72/300 points a sample each lands on
+// one dot of a 300 dpi printer (two of a 600 dpi one), where the layout's 4.16 dots a point
+// would make a 576-sample row 576.92 dots wide and double one column. Frames, labels and
+// positions keep the layout's 4.16; grey and colour samples, halftoned by the printer, too.
+constexpr double POINTS_PER_DEVICE_DOT = 72.0 / 300.0;
+// The frame's right edge is drawn this much beyond its whole points.
+constexpr double FRAME_RIGHT_EXTRA = 0.96;
 
 // The document a job holds, by the structuring conventions: the header (its comments and the
 // page size set-up for the paper) goes before the job's first picture, a page comment with

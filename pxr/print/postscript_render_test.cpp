@@ -1,5 +1,5 @@
 // PostScript pages as a printer shows them: the program's output is rendered by Ghostscript
-// at 72 x 4.16 dots per inch, where one picture sample is one device pixel.
+// at 300 dots per inch, where one sample of a dithered picture is one device pixel.
 #include <gtest/gtest.h>
 
 #include "pxr/print/acquire.h"
@@ -16,8 +16,9 @@ using testing_support::Pgm;
 using testing_support::PrintBench;
 using testing_support::render_postscript;
 
-constexpr double RESOLUTION = 72 * DOTS_PER_POINT;
-constexpr int PAGE_HEIGHT_PIXELS = 3295;  // 792 points at that resolution, rounded
+constexpr double RESOLUTION = 300;
+constexpr double PIXELS_PER_POINT = RESOLUTION / 72;
+constexpr int PAGE_HEIGHT_PIXELS = 3300;  // 792 points at that resolution
 
 // Renders the PostScript text on a Letter sheet; one image per page, in page order.
 std::vector<Pgm> render(const std::string& postscript, const std::string& name) {
@@ -56,6 +57,11 @@ class PostScriptRenderTest : public ::testing::Test {
             }
             bench_.put_line(y, line);
         }
+        return print_grey_lines(width, height, method);
+    }
+
+    // The grey picture in the store dithered and printed into the next frame.
+    Printed print_grey_lines(uint16_t width, uint16_t height, uint16_t method) {
         for (int i = 0; i < 256; ++i) {
             run().image.grey_map[i] = static_cast<uint8_t>(i);
         }
@@ -79,10 +85,10 @@ class PostScriptRenderTest : public ::testing::Test {
 };
 
 int device_column(double x_points) {
-    return static_cast<int>(x_points * DOTS_PER_POINT);
+    return static_cast<int>(x_points * PIXELS_PER_POINT);
 }
 int device_row(double y_points) {
-    return static_cast<int>(PAGE_HEIGHT_PIXELS - y_points * DOTS_PER_POINT);
+    return static_cast<int>(PAGE_HEIGHT_PIXELS - y_points * PIXELS_PER_POINT);
 }
 
 // The pixels of the picture in its frame, at the device offset (within one pixel either way)
@@ -90,7 +96,9 @@ int device_row(double y_points) {
 // (drawn over the picture's edges) are not compared.
 long picture_mismatches(const PageState& grid, const Pgm& page, const Printed& p) {
     int x = grid.frame_positions[p.frame][0], y = grid.frame_positions[p.frame][1];
-    double top = y + grid.frame_height / DOTS_PER_POINT;  // the picture's top meets the frame's
+    // The picture stands on the frame's bottom edge raised by the dots it lacks, at 4.16 a
+    // point; its own dots are 72/300 of a point.
+    double top = y + (grid.frame_height - p.n) / DOTS_PER_POINT + p.n * 72.0 / 300.0;
     int left = device_column(x), first_row = device_row(top);
     auto near = [](int a, int b) { return a >= b - 1 && a <= b + 1; };
     auto under_rule = [&](int col, int row) {
@@ -217,6 +225,44 @@ TEST_F(PostScriptRenderTest, HalftonePictureIsGreyedByThePrinterAsItsSamples) {
     int top = device_row(grid().frame_positions[0][1] + 173);
     EXPECT_NEAR(mean(top + 100), 64, 25);  // identity tables: the samples as they are
     EXPECT_NEAR(mean(top + 420), 192, 25);
+}
+
+// An even grey through the Bayer matrix repeats every 8 samples both ways. At 300 and 600 dpi
+// each sample is one dot (two) of the device, so the printed pattern repeats every 8 dots (16)
+// across the whole picture: no column or row printed twice.
+TEST_F(PostScriptRenderTest, BayerPictureKeepsItsPeriodOnTheDevicesDots) {
+    for (uint16_t y = 0; y < 720; ++y) {
+        bench_.put_line(y, std::vector<uint8_t>(576, 100));
+    }
+    Printed p = print_grey_lines(576, 720, DITHER_BAYER);
+    end_page(run(), 0);
+    for (int dpi : {300, 600}) {
+        SCOPED_TRACE(std::to_string(dpi) + " dpi");
+        std::vector<Pgm> pages =
+            render_postscript(bench_.printed(), "period_" + std::to_string(dpi), dpi,
+                              "-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA");
+        ASSERT_EQ(pages.size(), 1u);
+        const Pgm& page = pages[0];
+        double scale = dpi / 72.0;
+        int period = 8 * dpi / 300;
+        // The picture's dots inside the frame's rules.
+        double x = grid().frame_positions[p.frame][0], y = grid().frame_positions[p.frame][1];
+        int left = static_cast<int>(x * scale) + 4;
+        int right = static_cast<int>((x + 576 * 0.24) * scale) - 4;
+        int top = page.height - static_cast<int>((y + 720 * 0.24) * scale) + 4;
+        int bottom = page.height - static_cast<int>(y * scale) - 4;
+        long across = 0, down = 0, black = 0, total = 0;
+        for (int r = top; r + period < bottom; ++r) {
+            for (int c = left; c + period < right; ++c, ++total) {
+                across += page.black(c, r) != page.black(c + period, r);
+                down += page.black(c, r) != page.black(c, r + period);
+                black += page.black(c, r);
+            }
+        }
+        EXPECT_EQ(across, 0) << "columns out of step";
+        EXPECT_EQ(down, 0) << "rows out of step";
+        EXPECT_NEAR(static_cast<double>(black) / total, 1 - 25 / 64.0, 0.01);
+    }
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(PostScriptPictureTest, ScaledPictureOf576By404MatchesTheWorkedExample) {
               "\r\ngsave\r\n/picstr 72 string def\r\n"
               "/dopic {\r\ngsave 576 404 1\r\n[576 0 0 404 neg 0 404]\r\n"
               "{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n"
-              "20 672.961538 translate 138.461538 97.115385 scale\r\ndopic\r\n" +
+              "20 672.961538 translate 138.240000 96.960000 scale\r\ndopic\r\n" +
                   hex +
                   "\r\ngrestore\r\n"
                   "\r\n.1 setlinewidth 0 setgray newpath\r\n"
@@ -168,7 +168,7 @@ TEST_F(PostScriptPictureTest, FullHeightPictureIsNotRaised) {
     ImageInfo info = picture(100, 720, 1);
     ASSERT_EQ(output_picture(run(), info, "TALL.PBM", 1), RESULT_OK);
     EXPECT_NE(body().find("/picstr 13 string def\r\n"), std::string::npos);
-    EXPECT_NE(body().find("20 597.000000 translate 24.038462 173.076923 scale\r\n"),
+    EXPECT_NE(body().find("20 597.000000 translate 24.000000 172.800000 scale\r\n"),
               std::string::npos);
 }
 

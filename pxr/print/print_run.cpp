@@ -25,6 +25,7 @@ RunSettings settings_now() {
     s.page_numbers = cfg.page_numbers;
     s.eject_delay = cfg.eject_delay;
     s.paper = paper_size();
+    s.look = look_now();
     return s;
 }
 

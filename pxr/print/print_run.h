@@ -16,6 +16,7 @@
 #include "pxr/print/page_grid.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/read_ahead.h"
+#include "pxr/services/look.h"
 
 namespace pxr {
 
@@ -36,9 +37,10 @@ struct RunSettings {
     uint16_t page_numbers = 0;
     uint16_t eject_delay = 0;
     uint16_t paper = PAPER_LETTER;
+    PictureLook look;  // the printer's look unless the host settings or switches ask otherwise
 };
 
-// The settings in force now: config() and the host's paper.
+// The settings in force now: config(), the host's paper and the look (look_now).
 RunSettings settings_now();
 
 // The frames of the run's pages and where the run stands on them: the frame size and grid

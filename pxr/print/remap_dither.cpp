@@ -160,6 +160,13 @@ uint8_t* load_remap_table(uint32_t number) {
 
 uint16_t remap_image(PrintRun& run, ImageInfo& info, const char* file_name) {
     ImageState& image = run.image;
+    if (run.settings.look.neutral_tone) {
+        // The levels stay as they are, and dots are black and white: diffusion then keeps the
+        // picture's mean grey instead of stretching its range to the two.
+        image.darkest = 0;
+        image.lightest = 255;
+        return RESULT_OK;
+    }
     bool palette = info.bits_per_pixel <= 8;
     uint8_t* table = load_remap_table(palette ? REMAP_INDEXED : REMAP_RGB);
     if (table == nullptr) {

@@ -23,7 +23,8 @@ extern const uint8_t BAYER_MATRIX[8][8];
 uint8_t* load_remap_table(uint32_t number);
 
 // Over the run's picture in the line store (its grey map, its frame); the bounds of the
-// remapped picture and the diffusion threshold go to run.image.
+// remapped picture and the diffusion threshold go to run.image. With the neutral tone of the
+// run's look no table is read: the levels stay, and the bounds are black and white.
 uint16_t remap_image(PrintRun& run, ImageInfo& info, const char* file_name);
 uint16_t dither_image(PrintRun& run, ImageInfo& info, uint16_t method, const char* file_name);
 

@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/services/config.h"
+#include "pxr/services/look.h"
 #include "pxr/services/message_table.h"
 
 namespace pxr {
@@ -52,6 +53,15 @@ const Switch SWITCHES[] = {
     {"PGY", [](ConfigBlock& b) { b.page_numbers = 1; }},
     {"BWD", [](ConfigBlock& b) { b.floppy_beep = 1; }},
     {"BPN", [](ConfigBlock& b) { b.floppy_beep = 0; }},
+    // The look of the pictures, for this run only (look.h).
+    {"ARE", [](ConfigBlock&) { look_switches().area_scaling = true; }},
+    {"CEN", [](ConfigBlock&) { look_switches().centred = true; }},
+    {"NEU", [](ConfigBlock&) { look_switches().neutral_tone = true; }},
+    {"COL", [](ConfigBlock&) { look_switches().colour = true; }},
+    {"PHO",
+     [](ConfigBlock&) {
+         look_switches() = PictureLook{true, true, true, true};
+     }},
 };
 
 // Up to three characters after the slash, upper-cased; a shorter name matches nothing.

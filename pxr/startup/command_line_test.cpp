@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testing/test_platform.h"
 #include "pxr/services/config.h"
+#include "pxr/services/look.h"
 #include "pxr/services/message_table.h"
 
 namespace pxr {
@@ -17,8 +20,12 @@ class CommandLineTest : public ::testing::Test {
     void SetUp() override {
         reset_message_table();
         config() = default_config_block();
+        look_switches() = PictureLook{};
     }
-    void TearDown() override { config() = default_config_block(); }
+    void TearDown() override {
+        config() = default_config_block();
+        look_switches() = PictureLook{};
+    }
 
     // Runs the switches; returns the exit status, or -1 when the program went on.
     int run(std::vector<std::string> args) {
@@ -102,6 +109,57 @@ TEST_F(CommandLineTest, NoSwitchTurnsScalingOff) {
         run({option});
     }
     EXPECT_EQ(config().fit_to_frame, 0);
+}
+
+// The look's switches turn their parts on for the run and leave the configuration block alone;
+// the host settings give the rest, and a switch wins over a setting that turns its part off.
+TEST_F(CommandLineTest, LookSwitchesTurnTheirPartsOnOverTheHostSettings) {
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        PictureLook look;
+    };
+    const Case cases[] = {
+        {{}, {}, {false, false, false, false}},
+        {{"/ARE"}, {}, {true, false, false, false}},
+        {{"/centre"}, {}, {false, true, false, false}},
+        {{"/Neutral"}, {}, {false, false, true, false}},
+        {{"/COLOUR"}, {}, {false, false, false, true}},
+        {{"/PHOTO"}, {}, {true, true, true, true}},
+        {{"/AR", "/CE", "/PH"}, {}, {false, false, false, false}},
+        {{}, {{"PXR_LOOK", "Photo"}}, {true, true, true, true}},
+        {{}, {{"PXR_LOOK", "photo"}, {"PXR_TONE", "printer"}}, {true, true, false, true}},
+        {{},
+         {{"PXR_LOOK", "photo"}, {"PXR_SCALE", "EXACT"}, {"PXR_CENTRE", "0"}},
+         {false, false, true, true}},
+        {{}, {{"PXR_SCALE", "area"}, {"PXR_CENTRE", "1"}}, {true, true, false, false}},
+        {{}, {{"PXR_TONE", "NEUTRAL"}, {"PXR_COLOUR", "1"}}, {false, false, true, true}},
+        {{},
+         {{"PXR_LOOK", "nice"}, {"PXR_SCALE", "smooth"}, {"PXR_CENTRE", "yes"}},
+         {false, false, false, false}},
+        {{"/COL"}, {{"PXR_LOOK", "photo"}, {"PXR_COLOUR", "0"}}, {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.args) {
+            trace += a + " ";
+        }
+        for (const auto& [name, value] : c.env) {
+            trace += name + "=" + value + " ";
+        }
+        SCOPED_TRACE(trace);
+        look_switches() = PictureLook{};
+        tp.system.env = {{"TEMP", ""}};
+        tp.system.env.insert(c.env.begin(), c.env.end());
+        EXPECT_EQ(run(c.args), -1);
+        PictureLook look = look_now();
+        EXPECT_EQ(look.area_scaling, c.look.area_scaling);
+        EXPECT_EQ(look.centred, c.look.centred);
+        EXPECT_EQ(look.neutral_tone, c.look.neutral_tone);
+        EXPECT_EQ(look.colour, c.look.colour);
+    }
+    ConfigBlock stored = default_config_block();
+    EXPECT_EQ(std::memcmp(&config(), &stored, sizeof(ConfigBlock)), 0);
 }
 
 std::string expected_summary() {

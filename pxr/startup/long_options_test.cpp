@@ -96,7 +96,9 @@ TEST_F(LongOptionsTest, UsageNamesEverySwitchOptionAndHostSettingInEightyColumns
                              "PXR_PAPER",     "PXR_THREADS", "PXR_EXIF",
                              "PXR_DRIVES",    "PXR_CONV_KB", "PXR_EMS_KB",
                              "PXR_XMS_KB",    "PXR_MONO",    "TEMP",
-                             "COMSPEC"}) {
+                             "COMSPEC",       "/CEN",        "/NEU",
+                             "/PHO",          "PXR_LOOK",    "PXR_CENTRE",
+                             "PXR_TONE"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     std::istringstream lines(usage);
