@@ -87,6 +87,9 @@ class HostFiles : public DosFiles {
     // Removable media (host_media_drives.cpp).
     void disk_reset() override;
     DriveDescription describe_drive(int drive) override;
+    // The host's names of what DOS paths name (host_shown_names.cpp).
+    std::string host_name(const char* path) override;
+    std::string host_folder(int drive) override;
     // Readers for other threads (host_file_reader.cpp).
     std::unique_ptr<FileReader> open_reader(const char* path) override;
     // host_file_place.cpp

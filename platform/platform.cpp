@@ -35,6 +35,12 @@ std::string DosFiles::current_place() {
     return place;
 }
 
+std::string DosFiles::host_name(const char* path) {
+    std::string text = path != nullptr ? path : "";
+    size_t cut = text.find_last_of("\\/:");
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
 bool DosFiles::return_to_place(const std::string& place) {
     if (place.size() < 2 || place[1] != ':') {
         return false;

@@ -190,6 +190,15 @@ class DosFiles {
     // What the letter stands for (see DriveDescription); this default cannot tell.
     virtual DriveDescription describe_drive(int /*drive*/) { return DriveDescription{}; }
 
+    // The host's own names of what DOS paths name, for what is printed and shown. host_name
+    // gives the host name (UTF-8) of the file or folder a path names ("Été à Paris.jpg" for
+    // ETEAPA~1.JPG), "" when it names nothing; host_folder the host folder that is a drive's
+    // current directory, as an absolute host path, "" when the drive cannot be read. Neither
+    // is a request that fails: failure_reason() stays as it was, and no critical-error handler
+    // is called. This default has no host names: the last part of the path as given, and "".
+    virtual std::string host_name(const char* path);
+    virtual std::string host_folder(int /*drive*/) { return std::string(); }
+
     // Installs the critical-error handler (null to remove) and returns the previous one.
     virtual CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) = 0;
 
@@ -277,6 +286,8 @@ class DosFilesWrapper : public DosFiles {
     }
     void disk_reset() override { target_.disk_reset(); }
     DriveDescription describe_drive(int drive) override { return target_.describe_drive(drive); }
+    std::string host_name(const char* path) override { return target_.host_name(path); }
+    std::string host_folder(int drive) override { return target_.host_folder(drive); }
     CriticalErrorHandler set_critical_error_handler(CriticalErrorHandler handler) override {
         return target_.set_critical_error_handler(handler);
     }

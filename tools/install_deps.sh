@@ -11,7 +11,7 @@ set_name="${1:-test}"
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev libunistring-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
-  libexif-dev libwebp-dev libheif-dev xfonts-100dpi
+  libexif-dev libwebp-dev libheif-dev xfonts-100dpi fonts-urw-base35
   webp libheif-examples
 )
 test_packages=(

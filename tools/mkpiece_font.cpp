@@ -10,7 +10,10 @@
 // frame, 6 dots clear of the frame's bottom rule, as the PostScript labels are; its
 // descenders stay above the next row of frames under the second line.
 // The downloaded font carries a name of our own. The space is left out: the pitch in the
-// descriptor advances over it.
+// descriptor advances over it. Two codes get glyphs of our own that the labels of host names
+// need: A0h an ellipsis (three of the font's periods; a no-break space is printed as a space)
+// and ADh an outlined box, the placeholder for a character the font has not (a soft hyphen is
+// printed as a hyphen).
 #include <zlib.h>
 
 #include <algorithm>
@@ -242,6 +245,72 @@ bool read_gzip_file(const std::string& path, std::vector<uint8_t>* out) {
     return ok;
 }
 
+// ---------------------------------------------------------------- glyphs of our own
+
+constexpr int ELLIPSIS_CODE = 0xA0;
+constexpr int PLACEHOLDER_CODE = 0xAD;
+
+void set_dot(Glyph& g, int x, int y) {
+    int stride = (g.width() + 7) / 8;
+    g.rows[static_cast<size_t>(y * stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+bool dot_at(const Glyph& g, int x, int y) {
+    int stride = (g.width() + 7) / 8;
+    return (g.rows[static_cast<size_t>(y * stride + x / 8)] & (0x80 >> (x % 8))) != 0;
+}
+
+// Three periods, each where the pen would put it.
+Glyph ellipsis_from(const Glyph& period) {
+    Glyph g;
+    g.left = period.left;
+    g.right = period.left + 2 * period.advance + period.width();
+    g.advance = 3 * period.advance;
+    g.ascent = period.ascent;
+    g.descent = period.descent;
+    g.rows.assign(static_cast<size_t>((g.width() + 7) / 8 * g.height()), 0);
+    for (int k = 0; k < 3; ++k) {
+        for (int y = 0; y < period.height(); ++y) {
+            for (int x = 0; x < period.width(); ++x) {
+                if (dot_at(period, x, y)) {
+                    set_dot(g, k * period.advance + x, y);
+                }
+            }
+        }
+    }
+    return g;
+}
+
+// An outlined box as high as the capitals and 3/5 as wide, its lines as thick as the capital
+// I's stem.
+Glyph placeholder_box(const BitmapFont& font) {
+    int cap = font.glyphs.count('H') ? font.glyphs.at('H').ascent : font.ascent;
+    int stroke = font.glyphs.count('I') ? std::max(1, font.glyphs.at('I').width()) : 1;
+    int width = std::max(3 * stroke, cap * 3 / 5);
+    Glyph g;
+    g.left = 1;
+    g.right = 1 + width;
+    g.advance = width + 2;
+    g.ascent = cap;
+    g.descent = 0;
+    g.rows.assign(static_cast<size_t>((width + 7) / 8 * cap), 0);
+    for (int y = 0; y < cap; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (y < stroke || y >= cap - stroke || x < stroke || x >= width - stroke) {
+                set_dot(g, x, y);
+            }
+        }
+    }
+    return g;
+}
+
+void add_label_glyphs(BitmapFont* font) {
+    if (font->glyphs.count('.') && font->glyphs.at('.').width() > 0) {
+        font->glyphs[ELLIPSIS_CODE] = ellipsis_from(font->glyphs.at('.'));
+    }
+    font->glyphs[PLACEHOLDER_CODE] = placeholder_box(*font);
+}
+
 // ---------------------------------------------------------------- writing PCL
 
 void put_u16(std::vector<uint8_t>& out, int value) {
@@ -385,6 +454,7 @@ int main(int argc, char** argv) {
     if (!reader.read(&font)) {
         return 1;
     }
+    add_label_glyphs(&font);
     pxr::install_host_platform();
     std::string path = directory + "/61_LJFT.RES";
     if (!write_piece(path, soft_font(font))) {

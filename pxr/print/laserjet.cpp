@@ -91,6 +91,7 @@ void laserjet_download_fonts(PrintRun& run) {
     printer_put_string(port, "\x1b*c8D");
     printer_put_bytes(port, font, entry.size);
     printer_put_string(port, "\x1b*c5F");
+    run.laserjet.label_font = read_soft_font_metrics(font, entry.size);
     far_free(font);
 }
 
@@ -124,28 +125,6 @@ void laserjet_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, u
     rule(run.port, x0 - 2u, y1 + 1u, width, 1);
     rule(run.port, x0 - 2u, y0 - 2u, 1, height);
     rule(run.port, x1 + 1u, y0 - 2u, 1, height);
-}
-
-void laserjet_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
-    PrinterPort& port = run.port;
-    uint16_t frame_height = run.page.frame_height;
-    if (labels.detailed) {
-        char line[200];
-        printer_put_string(port, "\x1b&l0O\x1b(8X");
-        move_to(port, x, y + frame_height + 20u);
-        std::snprintf(line, sizeof line, "%s - %u by %u - %s %s", labels.file_name.c_str(),
-                      labels.width, labels.height, labels.colours.c_str(),
-                      labels.colours_word.c_str());
-        printer_put_string(port, line);
-        move_to(port, x, y + frame_height + 44u);
-        std::snprintf(line, sizeof line, "%s: %s - %s", labels.vol_word.c_str(),
-                      labels.volume.c_str(), labels.directory.c_str());
-        printer_put_string(port, line);
-    } else {
-        printer_put_string(port, "\x1b(sp10h12vsb3T");
-        move_to(port, x, y + frame_height + 38u);
-        printer_put_string(port, labels.file_name.c_str());
-    }
 }
 
 void laserjet_end_raster(PrintRun& run) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "pxr/print/label_fonts.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/print_run.h"
 #include "pxr/print/printer_language.h"
@@ -24,7 +25,11 @@ void laserjet_send_row(PrintRun& run, const uint8_t* row, uint16_t row_bytes);
 void laserjet_end_raster(PrintRun& run);
 void laserjet_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
 void laserjet_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+// The label lines under the frame at (x, y) (laserjet_labels.cpp): the DOS texts, or the
+// host's names, each line fitted to the frame's width (label_lines.h).
 void laserjet_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
+// The font of the labels: the soft font with details, else the fixed-pitch font.
+LabelFont laserjet_label_font(const PrintRun& run, bool detailed);
 void laserjet_end_page(PrintRun& run, uint16_t page);
 
 }  // namespace pxr

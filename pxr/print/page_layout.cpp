@@ -5,9 +5,11 @@
 
 #include "platform/platform.h"
 #include "platform/real_memory.h"
+#include "pxr/print/label_names.h"
 #include "pxr/print/printer_language.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/remap_dither.h"
+#include "pxr/selector/file_entry.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
@@ -145,9 +147,15 @@ std::string directory_text(bool backslashes_doubled) {
     return text;
 }
 
-void hold_folder_labels(PrintRun& run) {
-    run.folder_labels =
-        HeldLabels{true, volume_label(), directory_text(run.language->doubles_backslashes)};
+void hold_folder_labels(PrintRun& run, const FileEntry* entries, uint32_t count) {
+    HeldLabels& held = run.folder_labels;
+    held = HeldLabels{true, volume_label(), directory_text(run.language->doubles_backslashes)};
+    if (run.settings.labels == LABELS_HOST) {
+        held.host_folder = host_folder_text();
+        for (uint32_t i = 0; i < count; ++i) {
+            held.host_names[entries[i].file_name] = host_file_name(entries[i].file_name);
+        }
+    }
 }
 
 void release_folder_labels(PrintRun& run) {
@@ -158,15 +166,23 @@ PictureLabels picture_labels(const PrintRun& run, const char* file_name) {
     PictureLabels labels;
     labels.file_name = file_name;
     labels.detailed = run.settings.detailed_names == 1;
+    labels.host_names = run.settings.labels == LABELS_HOST;
+    const HeldLabels& held = run.folder_labels;
+    if (labels.host_names) {
+        auto kept = held.host_names.find(file_name);
+        labels.host_name = kept != held.host_names.end() ? kept->second : host_file_name(file_name);
+    }
     if (!labels.detailed) {
         return labels;
+    }
+    if (labels.host_names) {
+        labels.host_folder = held.held ? held.host_folder : host_folder_text();
     }
     labels.width = run.image.image_width;
     labels.height = run.image.image_height;
     labels.colours = colours_text(run.image.image_colour_bits);
     labels.colours_word = message_text(46);
     labels.vol_word = message_text(44);
-    const HeldLabels& held = run.folder_labels;
     labels.volume = held.held ? held.volume : volume_label();
     labels.directory =
         held.held ? held.directory : directory_text(run.language->doubles_backslashes);

@@ -10,6 +10,8 @@
 
 namespace pxr {
 
+struct FileEntry;
+
 // The run's frame size from its orientation and paper, and its grid.
 void set_frame_size(PrintRun& run);
 void layout_frames(PrintRun& run);
@@ -31,6 +33,11 @@ struct PictureLabels {
     std::string vol_word;      // entry 44
     std::string volume;        // volume_label
     std::string directory;     // directory_text (backslashes doubled for PostScript)
+    // With host names the labels print the host's name of the file and its host folder
+    // (label_names.h) in place of file_name and directory.
+    bool host_names = false;
+    std::string host_name;    // UTF-8
+    std::string host_folder;  // UTF-8, the home folder as "~"
 };
 
 std::string colours_text(uint16_t bits);
@@ -39,8 +46,9 @@ std::string directory_text(bool backslashes_doubled);
 // The labels of the run's current picture (run.image) in its printer language.
 PictureLabels picture_labels(const PrintRun& run, const char* file_name);
 // Floppy mode holds the volume label and directory of the folder it prints for the pictures
-// of that folder: a picture read before its card was pulled still carries the card's names.
-void hold_folder_labels(PrintRun& run);
+// of that folder, and the host names of its files: a picture read before its card was pulled
+// still carries the card's names.
+void hold_folder_labels(PrintRun& run, const FileEntry* entries, uint32_t count);
 void release_folder_labels(PrintRun& run);
 
 }  // namespace pxr

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "pxr/print/label_fonts.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/remap_dither.h"
 
@@ -82,21 +83,15 @@ void put_hex_samples(PrintRun& run, const uint8_t* samples, uint32_t count, cons
     }
 }
 
-void put_show(PrinterPort& port, unsigned x, unsigned y, const std::string& text) {
-    char place[40];
-    std::snprintf(place, sizeof place, "%u %u moveto (", x, y);
-    printer_put_string(port, place);
-    printer_put_string(port, text.c_str());
-    printer_put_string(port, ") show\n");
-}
-
 // A job begins with its header, and a page with its comment; no byte sent yet tells that a
 // new job has begun.
 void begin_document_and_page(PrintRun& run) {
     PostScriptDocument& document = run.postscript;
     if (run.port.job_bytes == 0) {
         document = PostScriptDocument{};
-        printer_put_string(run.port, postscript_job_header(run.settings.paper).c_str());
+        printer_put_string(
+            run.port,
+            postscript_job_header(run.settings.paper, run.settings.labels == LABELS_HOST).c_str());
         document.open = true;
     }
     if (!document.page_open) {
@@ -137,12 +132,13 @@ void postscript_begin_placed(PrintRun& run, const PicturePlace& place) {
 
 }  // namespace
 
-std::string postscript_job_header(uint16_t paper) {
+std::string postscript_job_header(uint16_t paper, bool host_labels) {
     const char* name = paper == PAPER_A4 ? "A4" : "Letter";
     const char* size = paper == PAPER_A4 ? "595 842" : "612 792";
     return std::string("%!PS-Adobe-3.0\r\n%%Creator: Pixorel catalogue printer\r\n") +
            "%%Pages: (atend)\r\n%%DocumentMedia: " + name + " " + size + " 0 () ()\r\n" +
-           "%%EndComments\r\n%%BeginSetup\r\n%%BeginFeature: *PageSize " + name + "\r\n" +
+           "%%EndComments\r\n" + (host_labels ? postscript_label_prolog() : std::string()) +
+           "%%BeginSetup\r\n%%BeginFeature: *PageSize " + name + "\r\n" +
            "/setpagedevice where { pop 1 dict dup /PageSize [" + size +
            "] put setpagedevice } if\r\n%%EndFeature\r\n%%EndSetup\r\n";
 }
@@ -231,28 +227,6 @@ void postscript_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1,
     put_point(port, "lineto", x0, y1);
     put_point(port, "lineto", x0, y0);
     printer_put_string(port, "closepath stroke\r\n");
-}
-
-void postscript_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {
-    PrinterPort& port = run.port;
-    std::string name = postscript_escape(labels.file_name, false);
-    if (labels.detailed) {
-        printer_put_string(port, "\r\n/Helvetica findfont 6 scalefont setfont\r\n");
-        printer_put_string(port, "0 setgray\r\n");
-        put_show(port, x, y - 6u,
-                 name + " - " + std::to_string(labels.width) + " by " +
-                     std::to_string(labels.height) + " - " +
-                     postscript_escape(labels.colours, false) + " " +
-                     postscript_escape(labels.colours_word, false));
-        put_show(port, x, y - 12u,
-                 postscript_escape(labels.vol_word, false) + ": " +
-                     postscript_escape(labels.volume, false) + " - " +
-                     postscript_escape(labels.directory, true));
-    } else {
-        printer_put_string(port, "\r\n/Courier findfont 12 scalefont setfont\r\n");
-        printer_put_string(port, "0 setgray\r\n");
-        put_show(port, x, y - 9u, name);
-    }
 }
 
 void postscript_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels) {

@@ -20,11 +20,11 @@ constexpr double POINTS_PER_DEVICE_DOT = 72.0 / 300.0;
 // The frame's right edge is drawn this much beyond its whole points.
 constexpr double FRAME_RIGHT_EXTRA = 0.96;
 
-// The document a job holds, by the structuring conventions: the header (its comments and the
-// page size set-up for the paper) goes before the job's first picture, a page comment with
-// the page's number before each page's first picture, and the trailer with the page count
-// when the job ends.
-std::string postscript_job_header(uint16_t paper);
+// The document a job holds, by the structuring conventions: the header (its comments, with
+// host labels the prolog of their fonts, and the page size set-up for the paper) goes before
+// the job's first picture, a page comment with the page's number before each page's first
+// picture, and the trailer with the page count when the job ends.
+std::string postscript_job_header(uint16_t paper, bool host_labels = false);
 std::string postscript_page_comment(uint16_t label, uint16_t ordinal);
 // Sends the trailer when the current job holds a document; nothing otherwise.
 void postscript_end_document(PrintRun& run);
@@ -46,7 +46,13 @@ void postscript_finish_white(PrintRun& run, uint16_t rows_left, uint16_t row_byt
 void postscript_close_picture(PrintRun& run);
 void postscript_end_picture(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
 void postscript_draw_frame(PrintRun& run, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+// The label lines under the frame at (x, y): the DOS texts, or the host's names in the
+// Latin-1 fonts, each line fitted to the frame's width (label_lines.h).
 void postscript_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels& labels);
+// A label line in a Latin-1 font's codes as PostScript: the text between parentheses with "(",
+// ")" and "\" escaped and the bytes outside printable ASCII in octal, each placeholder a box of
+// pxrbox at the font's size: "(T) show 6 pxrbox (.jpg) show".
+std::string postscript_show_codes(const std::string& codes, double points);
 void postscript_end_page(PrintRun& run, uint16_t page);
 
 }  // namespace pxr

@@ -99,6 +99,8 @@ PrintBench::PrintBench(const std::vector<TestResource>& resources) : saved_confi
     screen_driver_init(screen_driver, 80, 25, cfg.normal_colour, cfg.inverse_colour,
                        cfg.bright_colour, cfg.dim_colour, 3);
     screen_address = find_text_screen();
+    // The DOS pages, byte for byte: their labels (the 8.3 name and the DOS directory text).
+    tp.system.env["PXR_LABELS"] = "dos";
     begin_run();
     if (tp.files != nullptr) {
         tp.write_host_file("PXR.RES", resource_file_bytes(resources));
@@ -337,8 +339,10 @@ class PclReader {
             glyph(take(c.value));
         } else if (key == "( X") {
             font_ = static_cast<int>(c.value);
-        } else if (c.family == '(' && c.group == 's') {
-            font_ = -1;  // a selection by characteristics: the internal fixed-pitch font
+        } else if (c.family == '(' && (c.group == 's' || key == "( U" || key == "( N")) {
+            // A selection by characteristics (a symbol set is one): the internal fixed-pitch
+            // font.
+            font_ = -1;
         } else if (key == "&lA") {
             page_size(c.value);
         } else if (key == "&lO") {

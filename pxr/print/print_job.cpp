@@ -165,7 +165,7 @@ class DiskWalk : public DiskPrinting {
   public:
     explicit DiskWalk(PrintRun& run) : run_(run) {}
     void begin_disk(const FileEntry* entries, uint32_t count) override {
-        hold_folder_labels(run_);
+        hold_folder_labels(run_, entries, count);
         read_ahead_begin(run_, entries, count);
     }
     uint16_t print_file(const FileEntry& entry, uint16_t total) override {

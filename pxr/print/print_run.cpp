@@ -1,11 +1,25 @@
 #include "pxr/print/print_run.h"
 
+#include <cctype>
+#include <string>
+
 #include "pxr/print/page_layout.h"
 #include "pxr/print/printer_language.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/services/config.h"
 
 namespace pxr {
+
+namespace {
+
+bool labels_are_dos(std::string value) {
+    for (char& c : value) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return value == "dos";
+}
+
+}  // namespace
 
 PrintRun::PrintRun() = default;
 
@@ -26,6 +40,10 @@ RunSettings settings_now() {
     s.eject_delay = cfg.eject_delay;
     s.paper = paper_size();
     s.look = look_now();
+    std::string labels;
+    if (platform().system->get_env("PXR_LABELS", &labels) && labels_are_dos(labels)) {
+        s.labels = LABELS_DOS;
+    }
     return s;
 }
 

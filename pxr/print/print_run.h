@@ -7,12 +7,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "common/config_block.h"
 #include "module_api/module_interface.h"
 #include "platform/platform.h"
+#include "pxr/print/label_fonts.h"
 #include "pxr/print/page_grid.h"
 #include "pxr/print/printer_port.h"
 #include "pxr/print/read_ahead.h"
@@ -24,6 +26,10 @@ struct PrinterLanguage;
 namespace read_ahead {
 struct Plan;
 }
+
+// What the labels name: the host's file and folder, or the DOS texts (PXR_LABELS=dos).
+constexpr uint16_t LABELS_HOST = 0;
+constexpr uint16_t LABELS_DOS = 1;
 
 // The settings the run prints with, taken when it begins: the configuration block's (after
 // the command line) and the host's paper.
@@ -38,9 +44,10 @@ struct RunSettings {
     uint16_t eject_delay = 0;
     uint16_t paper = PAPER_LETTER;
     PictureLook look;  // the printer's look unless the host settings or switches ask otherwise
+    uint16_t labels = LABELS_HOST;
 };
 
-// The settings in force now: config(), the host's paper and the look (look_now).
+// The settings in force now: config(), the host's paper, the look (look_now) and PXR_LABELS.
 RunSettings settings_now();
 
 // The frames of the run's pages and where the run stands on them: the frame size and grid
@@ -93,6 +100,8 @@ struct PostScriptDocument {
 // at each page end brings back the printer's own).
 struct LaserJetPage {
     bool page_size_chosen = false;
+    // The widths of the label soft font that went out in the run (unknown: none did).
+    SoftFontMetrics label_font;
 };
 
 // What the print job has met in the run: the calls of the walk over the tagged files, the
@@ -111,6 +120,9 @@ struct HeldLabels {
     bool held = false;
     std::string volume;
     std::string directory;
+    // With host labels: the folder's host folder, and the host names of its files by DOS name.
+    std::string host_folder;
+    std::map<std::string, std::string> host_names;
 };
 
 struct PrintRun {

@@ -32,8 +32,9 @@ std::string resource_file_bytes(const std::vector<TestResource>& resources);
 std::vector<TestResource> built_resources();
 
 // A test platform whose PXR.RES (drive C:) holds the given resources and is open as
-// resource_handle; config() is reset to LaserJet, portrait, no details, port 0, and `run` is
-// a print run begun with those settings.
+// resource_handle; config() is reset to LaserJet, portrait, no details, port 0, the labels
+// are the DOS ones (PXR_LABELS=dos; a test of host labels erases it), and `run` is a print run
+// begun with those settings.
 class PrintBench {
   public:
     explicit PrintBench(const std::vector<TestResource>& resources = default_resources());

@@ -63,6 +63,8 @@ const char* const USAGE =
     "                      (unset: LPTn.PRN in the folder PXR was started in)\n"
     "  PXR_PAPER        a4 or letter (unset: PAPERSIZE, the file PAPERCONF names or\n"
     "                   /etc/papersize, else letter)\n"
+    "  PXR_LABELS       dos: labels name the 8.3 name and the DOS folder (unset: the\n"
+    "                   host's file name and folder)\n"
     "  PXR_THREADS      threads that print a catalogue (unset: the processors)\n"
     "  PXR_EXIF         0 prints photographs as stored instead of upright\n"
     "  PXR_LOOK         photo: the photo look (as /PHO); each part on its own:\n"

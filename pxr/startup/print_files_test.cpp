@@ -158,6 +158,7 @@ TEST_F(PrintFilesTest, FilesOfSeveralFoldersAreOneRunInTheOrderGiven) {
     tp.write_host_file("TWO/B.PGM", grey_pgm(40, 40, 90));
     tp.write_host_file("ONE/C.PGM", grey_pgm(40, 40, 160));
     tp.system.env["PXR_THREADS"] = "3";
+    tp.system.env["PXR_LABELS"] = "dos";  // each label's DOS folder text names its folder
     std::string printed = printed_by({"--print", "/PSC", "/DTY", path("ONE/C.PGM"),
                                       path("TWO/B.PGM"), path("ONE/./../ONE/A.PGM")},
                                      0);

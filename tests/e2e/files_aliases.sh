@@ -30,7 +30,7 @@ done
 cp "$build/PXR" "$build/res/nodelay/PXR.RES" "$pics/"
 o() { sum_of "$work/originals/$1.png"; }
 
-start_session pics 25 "$pics" "env TERM=xterm-256color PXR_LPT1='$work/out.ps' ./PXR /PSC /POR /DTY"
+start_session pics 25 "$pics" "env TERM=xterm-256color PXR_LABELS=dos PXR_LPT1='$work/out.ps' ./PXR /PSC /POR /DTY"
 
 expect "[ Page 1 of 1 ]" "start"
 for i in 1 2 3 4; do

@@ -14,7 +14,7 @@ image "$floppy/TWO.PNG" logo: -resize 30%
 image "$floppy/SUB/DEEP.GIF" rose:
 
 ps="$E2E_WORK/out.ps"
-e2e_start "$dir" env PXR_LPT1="$ps" PXR_DRIVES="A=$floppy" ./PXR /BPN
+e2e_start "$dir" env PXR_LABELS=dos PXR_LPT1="$ps" PXR_DRIVES="A=$floppy" ./PXR /BPN
 e2e_wait_for '\[ Page 1 of' 10
 e2e_keys l
 e2e_wait_for 'Enter a new drive letter' 5

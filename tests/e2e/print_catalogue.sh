@@ -30,7 +30,7 @@ cp "$build/res/nodelay/PXR.RES" .  # no eject countdown
 run_pxr() {
   tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
   rm -f "$E2E_WORK/status"
-  e2e_start "$base" env "$@"
+  e2e_start "$base" env PXR_LABELS=dos "$@"
   e2e_wait_for 'Page 1 of 1'
   e2e_keys a
   e2e_wait_for '≡PHOTO.PNG|.PHOTO.PNG'

@@ -21,7 +21,7 @@ heif-enc -A -q 70 -o cat.avif "$demo/COFFEE.JPE" >/dev/null
 cp "$build/PXR" .
 cp "$build/res/nodelay/PXR.RES" .
 
-e2e_start "$base" env PXR_PAPER=letter PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /FIT /DTY
+e2e_start "$base" env PXR_PAPER=letter PXR_LABELS=dos PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /FIT /DTY
 e2e_wait_for 'Page 1 of 1'
 for alias in 'CAT~1\.AVI' 'IMG_00~1\.HEI' 'SUNSET~1\.WEB' 'ZOO\.AVI'; do
   e2e_wait_for "$alias"

@@ -18,7 +18,7 @@ print_all() {
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
   rm -f "$OUT"
-  e2e_start "$dir" env -u PXR_PAPER "${settings[@]}" PXR_LPT1="$OUT" ./PXR "$@"
+  e2e_start "$dir" env -u PXR_PAPER "${settings[@]}" PXR_LABELS=dos PXR_LPT1="$OUT" ./PXR "$@"
   e2e_wait_for '\[ Page 1 of' 10
   e2e_keys a
   e2e_keys F1

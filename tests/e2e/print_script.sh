@@ -31,7 +31,8 @@ f1() {
   local out="$1"
   shift
   rm -f "$out"
-  e2e_start "$photos" env PXR_LPT1="$out" ./PXR "$@"
+  # A tmux server that another test started has not this script's environment.
+  e2e_start "$photos" env PXR_LABELS=dos PXR_LPT1="$out" ./PXR "$@"
   e2e_wait_for 'SIDE\.JPG'
   e2e_keys a F1
   # The run's end names the destination under the key legend.

@@ -26,7 +26,7 @@ exiftool -q -overwrite_original -n -Orientation=6 VIEW.PNG
 cp "$build/PXR" .
 cp "$build/res/nodelay/PXR.RES" .
 
-e2e_start "$base" env PXR_PAPER=letter PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /FIT /DTY /HFT
+e2e_start "$base" env PXR_PAPER=letter PXR_LABELS=dos PXR_LPT1="$base/out.ps" ./PXR /PSC /POR /FIT /DTY /HFT
 e2e_wait_for 'Page 1 of 1'
 e2e_keys a
 e2e_wait_for '.UP\.JPG'
