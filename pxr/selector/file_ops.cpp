@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/drive_probe.h"
+#include "pxr/selector/host_entry.h"
 #include "pxr/selector/message_box.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/services/config.h"
@@ -25,6 +26,7 @@ constexpr size_t BASE_NAME_LENGTH = 8;
 constexpr int REFUSAL_COLUMN = 27;
 constexpr int REFUSAL_ROW = 12;
 constexpr size_t REFUSAL_WIDTH = 27;
+constexpr int HOST_NAME_ROW = 15;  // under the delete and rename boxes (rows 10 to 14)
 
 uint16_t upper(uint16_t key) {
     return (key >= 'a' && key <= 'z') ? static_cast<uint16_t>(key - 'a' + 'A') : key;
@@ -159,6 +161,7 @@ void delete_highlighted(SelectorState& s) {
         return;
     }
     draw_message_box(6, entry.file_name);
+    draw_host_name_box(entry, HOST_NAME_ROW);
     if (upper(read_key()) == 'Y') {
         DosFiles* files = platform().files;
         files->forget_failure();
@@ -182,6 +185,7 @@ void rename_highlighted(SelectorState& s) {
         return;
     }
     draw_message_box(7, entry.file_name);
+    draw_host_name_box(entry, HOST_NAME_ROW);
     console_set_attribute(config().inverse_colour);
     console_set_cursor(NAME_FIELD_COLUMN, NAME_FIELD_ROW);
     char typed[NAME_FIELD_LENGTH + 1];

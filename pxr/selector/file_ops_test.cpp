@@ -68,7 +68,7 @@ TEST_F(FileOpsTest, DeleteRemovesTheRecordAndStepsBack) {
 
 TEST_F(FileOpsTest, DeleteAnsweredOtherThanYKeepsTheFile) {
     tp_.write_host_file("A.GIF", "a");
-    run({'d', 'n', KEY_F4});
+    run({'d', 'n', KEY_F5});
     EXPECT_TRUE(fs::exists(tp_.host_path("A.GIF")));
     EXPECT_FALSE(shows(shot(2), "Y to delete"));
     ASSERT_EQ(key_calls().size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(FileOpsTest, FailedDeleteSaysWhyAndReadsTheListAgainOnlyWhenTheFileHasGon
     tp_.write_host_file("A.GIF", "a");
     tp_.write_host_file("B.GIF", "b");
     keyboard_.hooks[1] = [this] { fs::remove(tp_.host_path("A.GIF")); };
-    run({'D', 'Y', ' ', KEY_F4});
+    run({'D', 'Y', ' ', KEY_F5});
     EXPECT_TRUE(shows(shot(2), "Can't delete A.GIF"));
     EXPECT_TRUE(shows(shot(2), "(No such file or"));
     EXPECT_TRUE(shows(shot(2), "directory)"));
@@ -93,7 +93,7 @@ TEST_F(FileOpsTest, FailedDeleteSaysWhyAndReadsTheListAgainOnlyWhenTheFileHasGon
         calls.clear();
         keyboard_ = PhotoKeyboard();
         install_keyboard();
-        run({'D', 'Y', ' ', KEY_F4});
+        run({'D', 'Y', ' ', KEY_F5});
         bool said_why =
             shows(shot(2), "Can't delete A.GIF") && shows(shot(2), "(Permission denied)");
         bool kept = key_calls().size() == 1 && key_calls()[0].name == "A.GIF";
@@ -107,7 +107,7 @@ TEST_F(FileOpsTest, DeleteAndRenameOnADirectoryDoNothing) {
     tp_.write_host_file("SUB/X.GIF", "x");
     tp_.write_host_file("A.GIF", "a");
     // After D or R on SUB the next key is read at once by the key loop.
-    run({KEY_DOWN, 'D', KEY_F4, 'R', KEY_F4});
+    run({KEY_DOWN, 'D', KEY_F5, 'R', KEY_F5});
     EXPECT_FALSE(shows(shot(2), "Y to delete"));
     EXPECT_FALSE(shows(shot(4), "New name for"));
     EXPECT_TRUE(fs::exists(tp_.host_path("SUB/X.GIF")));
@@ -139,7 +139,7 @@ TEST_P(RenameTest, RenamesWithinTheEightThreeRule) {
     const RenameCase& c = GetParam();
     tp_.write_host_file("PICTURE.GIF", "picture");
     tp_.write_host_file("OTHER.GIF", "other");
-    run(std::vector<uint16_t>{KEY_DOWN, 'R'} + c.keys + std::vector<uint16_t>{KEY_F4});
+    run(std::vector<uint16_t>{KEY_DOWN, 'R'} + c.keys + std::vector<uint16_t>{KEY_F5});
     EXPECT_TRUE(shows(shot(2), "New name for PICTURE.GIF"));
     EXPECT_EQ(host_names(tp_.root()), c.files_after);
     EXPECT_EQ(shows(shot(script_length_ - 2), "Can't rename PICTURE.GIF"), c.refused);
@@ -284,7 +284,7 @@ TEST_P(VanishedAliasTest, DeleteThroughTheAliasOfAFileThatWentDeletesNothingElse
         fs::remove(tp_.host_path("Holiday photo 1.png"));
         tp_.write_host_file(twin, "new");
     };
-    run({'D', 'Y', ' ', KEY_F4}, "*.PNG");
+    run({'D', 'Y', ' ', KEY_F5}, "*.PNG");
     EXPECT_TRUE(shows(shot(2), "Can't delete HOLIDA~1.PNG"));
     EXPECT_TRUE(shows(shot(2), "(No such file or"));
     EXPECT_EQ(
@@ -315,7 +315,7 @@ TEST_F(FileOpsTest, AFolderReplacedByItsCopyKeepsItsAliasesAndDeletesTheFileShow
         fs::rename(tp_.host_path("pics"), tp_.host_path("pics.bak"));
         fs::copy(tp_.host_path("pics.bak"), tp_.host_path("pics"), fs::copy_options::recursive);
     };
-    run({KEY_DOWN, 'D', 'Y', KEY_DOWN, 'D', 'Y', ' ', KEY_DOWN, 'D', 'Y', KEY_F4}, "*.PNG");
+    run({KEY_DOWN, 'D', 'Y', KEY_DOWN, 'D', 'Y', ' ', KEY_DOWN, 'D', 'Y', KEY_F5}, "*.PNG");
     EXPECT_TRUE(shows(shot(2), "Y to delete HOLIDA~1.PNG"));
     EXPECT_TRUE(shows(shot(5), "Y to delete HOLIDA~2.PNG"));
     EXPECT_TRUE(shows(shot(6), "Can't delete HOLIDA~2.PNG"));
@@ -348,7 +348,7 @@ TEST_F(FileOpsTest, RenameKeepsTheHostFilesOwnExtension) {
         tp_.write_host_file(c.host_name, "picture");
         keyboard_ = PhotoKeyboard();
         install_keyboard();
-        run(std::vector<uint16_t>{'R'} + typed(c.typed) + std::vector<uint16_t>{KEY_F4},
+        run(std::vector<uint16_t>{'R'} + typed(c.typed) + std::vector<uint16_t>{KEY_F5},
             "*.WEB;*.JPE;*.HEI");
         EXPECT_EQ(host_names(tp_.root()), std::vector<std::string>{c.host_after}) << c.host_name;
         EXPECT_EQ(highlighted(final_shot()), c.listed_after) << c.host_name;
@@ -363,7 +363,7 @@ TEST_F(FileOpsTest, RenameKeepsTheHostFilesOwnExtension) {
 TEST_F(FileOpsTest, RenameRefusesCharactersAFileNameCannotHoldAndSaysSo) {
     tp_.write_host_file("PICTURE.GIF", "p");
     // R, Esc, then "\x82te" (the code page's e with an acute accent first), Enter.
-    run({'R', KEY_ESC, 0x82, 't', 'e', KEY_ENTER, KEY_F4});
+    run({'R', KEY_ESC, 0x82, 't', 'e', KEY_ENTER, KEY_F5});
     EXPECT_EQ(text(shot(3), 27, 12, 20), " No \x82 in a file name");
     EXPECT_EQ(text(shot(3), 28, 13, 3), "   ") << "the letter was not taken";
     EXPECT_EQ(host_names(tp_.root()), std::vector<std::string>{"TE.GIF"});
@@ -499,7 +499,7 @@ TEST_F(ShellTest, HandsTheTerminalOverAndComesBackToTheSameDirectory) {
     WanderingShell shell;
     shell.env["COMSPEC"] = "/bin/sh";
     install_system(&shell);
-    run({'S', KEY_F4});
+    run({'S', KEY_F5});
     ASSERT_EQ(shell.programs_run.size(), 1u);
     EXPECT_FALSE(shell.display_active_during_run);
     EXPECT_TRUE(platform().display->active());
@@ -530,7 +530,7 @@ TEST_F(ShellTest, ComesBackToTheSameFolderWhenASiblingTakesASimilarName) {
     SiblingShell shell(tp_);
     shell.env["COMSPEC"] = "/bin/sh";
     install_system(&shell);
-    run({'S', KEY_F4});
+    run({'S', KEY_F5});
     ASSERT_EQ(shell.programs_run.size(), 1u);
     EXPECT_TRUE(shows(final_shot(), "INSIDE.GIF"));
     EXPECT_FALSE(shows(final_shot(), "OTHER.GIF"));
@@ -540,7 +540,7 @@ TEST_F(ShellTest, InterpreterThatCannotStartIsReportedAndWaitsForAKey) {
     tp_.write_host_file("A.GIF", "a");
     tp_.system.env["COMSPEC"] = "/no/such/shell";
     tp_.system.program_starts = false;
-    run({'S', ' ', KEY_F4});
+    run({'S', ' ', KEY_F5});
     EXPECT_EQ(text(shot(1), 0, 0, 39), "Error loading COMMAND.COM - hit any key");
     EXPECT_EQ(attribute(shot(1), 0, 0), 0x0F);
     ASSERT_EQ(key_calls().size(), 1u) << "the key after the message was only read";

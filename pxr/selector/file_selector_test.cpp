@@ -164,7 +164,7 @@ TEST_F(SelectorTest, UntagsOnlyTaggedFilesAndAlwaysMovesDown) {
 TEST_F(SelectorTest, SetAllTagsLeavesDirectoriesAndClearAllUntagsEverything) {
     tp_.write_host_file("A.GIF", "a");
     tp_.write_host_file("SUB/X.GIF", "x");
-    run({'A', 'c', KEY_F4});
+    run({'A', 'c', KEY_F5});
     EXPECT_EQ(text(shot(1), 3, 3, 6),
               "\xF0"
               "A.GIF");
@@ -207,7 +207,7 @@ TEST_F(SelectorTest, WithoutTagsHandsOverTheHighlightedRecordOnce) {
 
 TEST_F(SelectorTest, EveryRedrawCallsTheActionWithKeyZero) {
     tp_.write_host_file("A.GIF", "a");
-    run({KEY_F4, KEY_F4});
+    run({KEY_F5, KEY_F5});
     // The scan, the first page, and the redraw after each handed-over key.
     int frame_calls = 0;
     for (const ActionCall& c : calls) {
@@ -331,7 +331,7 @@ TEST_F(SelectorTest, HelpBoxShowsMemoryPrinterAndStoreAndEatsAWholeExtendedKey) 
     uint32_t free_then = 0;
     keyboard_.hooks[2] = [&free_then] { free_then = far_free_bytes(); };
     // Del's scan code is an 'S'; were it left behind, the shell would start.
-    run({KEY_DOWN, '?', KEY_DEL, KEY_F4});
+    run({KEY_DOWN, '?', KEY_DEL, KEY_F5});
     const ScreenShot& s = shot(2);
     EXPECT_EQ(text(s, 26, 2, 1), "\xDA");
     EXPECT_EQ(text(s, 28, 18, 30).find(std::to_string(free_then) + " bytes free"), 0u);
@@ -341,7 +341,7 @@ TEST_F(SelectorTest, HelpBoxShowsMemoryPrinterAndStoreAndEatsAWholeExtendedKey) 
     EXPECT_TRUE(shows(s, "S to start a shell"));
     EXPECT_TRUE(tp_.system.programs_run.empty());
     ASSERT_EQ(key_calls().size(), 1u);
-    EXPECT_EQ(key_calls()[0].key, KEY_F4);
+    EXPECT_EQ(key_calls()[0].key, KEY_F5);
     EXPECT_EQ(key_calls()[0].name, "B.GIF");
     EXPECT_FALSE(shows(shot(3), "bytes free")) << "the page is drawn again";
 }
@@ -355,7 +355,7 @@ TEST_F(SelectorTest, HelpBoxNamesPostScriptForOtherPrinters) {
 
 TEST_F(SelectorTest, ExitQuestionReturnsToTheListUnlessAnsweredY) {
     tp_.write_host_file("A.GIF", "a");
-    run({KEY_ESC, 'n', KEY_F4, KEY_ESC, 'y'});
+    run({KEY_ESC, 'n', KEY_F5, KEY_ESC, 'y'});
     EXPECT_TRUE(shows(shot(1), "Hit Y to exit, any"));
     EXPECT_FALSE(shows(shot(2), "Hit Y to exit, any"));
     EXPECT_EQ(key_calls().size(), 1u);
@@ -370,7 +370,7 @@ TEST_F(SelectorTest, EnterOnAFolderThatCannotBeReadStaysWhereItIs) {
     fs::permissions(tp_.root(), fs::perms(0755));
     fs::permissions(tp_.host_path("PRIVATE"), fs::perms::none);
     int result = run_as_test_user([this] {
-        run({KEY_DOWN, KEY_ENTER, KEY_F4});
+        run({KEY_DOWN, KEY_ENTER, KEY_F5});
         std::string directory = "unset";
         platform().files->current_directory(2, &directory);
         bool refused = shows(shot(2), "Can't read directory PRIVATE (Permission denied)");
@@ -390,7 +390,7 @@ TEST_F(SelectorTest, EnterOnAFolderReplacedSinceItWasListedSaysSoAndReadsTheList
         fs::rename(tp_.host_path("SUB"), tp_.host_path("SUB.OLD"));
         tp_.write_host_file("SUB/NEW.GIF", "n");
     };
-    run({KEY_DOWN, KEY_ENTER, ' ', KEY_DOWN, KEY_ENTER, KEY_F4});
+    run({KEY_DOWN, KEY_ENTER, ' ', KEY_DOWN, KEY_ENTER, KEY_F5});
     EXPECT_TRUE(shows(shot(2), "Can't read directory SUB"));
     EXPECT_TRUE(shows(shot(2), "(no longer the file listed)"));
     EXPECT_TRUE(shows(final_shot(), "NEW.GIF"));
@@ -400,7 +400,7 @@ TEST_F(SelectorTest, EnterOnAFolderReplacedSinceItWasListedSaysSoAndReadsTheList
 TEST_F(SelectorTest, EnterChangesIntoADirectoryAndBack) {
     tp_.write_host_file("A.GIF", "a");
     tp_.write_host_file("SUB/INSIDE.GIF", "i");
-    run({KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F4});
+    run({KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F5});
     EXPECT_EQ(text(shot(2), 3, 3, 13), " ..          ");
     EXPECT_EQ(text(shot(2), 3, 4, 13), " INSIDE.GIF  ");
     EXPECT_EQ(highlighted(shot(2)), "..");
@@ -420,7 +420,7 @@ TEST_F(SelectorTest, EachListingReadsItsFolderOnce) {
     Platform p = platform();
     p.files = &counting;
     set_platform(p);
-    run({KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F4},
+    run({KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_HOME, KEY_ENTER, KEY_F5},
         "*.GIF;*.PCX;*.BMP;*.TIF;*.PNG;*.JPG");
     p.files = tp_.files.get();
     set_platform(p);
@@ -551,7 +551,7 @@ TEST_F(HugeFolderTest, FolderBeyondTheFarHeapBlockIsListedWhole) {
     std::vector<uint16_t> keys(249, KEY_PGDN);
     keys.push_back(KEY_END);
     keys.push_back('A');
-    keys.push_back(KEY_F4);
+    keys.push_back(KEY_F5);
     run(keys);
     EXPECT_EQ(text(shot(0), 4, 0, 17), "[ Page 1 of 250 ]");
     EXPECT_EQ(highlighted(shot(0)), "F0000000.GIF");
@@ -571,7 +571,7 @@ TEST_F(HugeFolderTest, FolderBeyondTheFarHeapBlockIsListedWhole) {
 TEST_F(HugeFolderTest, FolderBeyondTheListShowsWhatFitsAndSaysSo) {
     tp_.write_host_file("SUB/KEEP", "");
     use_pictures(70000);
-    run({KEY_ENTER, KEY_PGDN, KEY_F4});
+    run({KEY_ENTER, KEY_PGDN, KEY_F5});
     EXPECT_TRUE(shows(shot(0), "Too many entries to list:"));
     EXPECT_TRUE(shows(shot(0), "65535 of 70001 are shown."));
     EXPECT_EQ(text(shot(1), 4, 0, 17), "[ Page 1 of 820 ]");

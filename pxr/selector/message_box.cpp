@@ -77,6 +77,11 @@ std::vector<std::string> box_text_lines(const std::string& box_text) {
 }
 
 void draw_lines_box(const std::vector<std::string>& lines, size_t inner) {
+    int height = static_cast<int>(lines.size()) + 2;
+    draw_lines_box_at(lines, inner, height < SCREEN_ROWS ? (SCREEN_ROWS - height) / 2 : 0);
+}
+
+void draw_lines_box_at(const std::vector<std::string>& lines, size_t inner, int row) {
     inner = std::min<size_t>(inner, SCREEN_COLUMNS - 2);
     std::string text = rule(TOP_LEFT, TOP_RIGHT, inner);
     for (const std::string& line : lines) {
@@ -90,10 +95,9 @@ void draw_lines_box(const std::vector<std::string>& lines, size_t inner) {
     }
     text.push_back('\r');
     text += rule(BOTTOM_LEFT, BOTTOM_RIGHT, inner);
-    int height = static_cast<int>(lines.size()) + 2;
     int width = static_cast<int>(inner) + 2;
-    draw_box(screen_address, text.c_str(), (SCREEN_COLUMNS - width) / 2,
-             height < SCREEN_ROWS ? (SCREEN_ROWS - height) / 2 : 0, config().inverse_colour);
+    draw_box(screen_address, text.c_str(), (SCREEN_COLUMNS - width) / 2, row,
+             config().inverse_colour);
 }
 
 void draw_box_with_reason(int entry, const char* name, const std::string& reason) {

@@ -15,6 +15,8 @@ std::vector<std::string> box_text_lines(const std::string& box_text);
 // Draws lines in a frame `inner` columns wide inside, centred on the screen. A line that is
 // exactly "-" is a dividing line; longer lines are cut.
 void draw_lines_box(const std::vector<std::string>& lines, size_t inner);
+// The same box with its top edge at `row`.
+void draw_lines_box_at(const std::vector<std::string>& lines, size_t inner, int row);
 
 // Draws message box `entry` formatted with `name`; a non-empty reason follows the message in
 // brackets, in the box's blank last line and as many lines more as it needs.

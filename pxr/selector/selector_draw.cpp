@@ -5,6 +5,7 @@
 
 #include "common/console.h"
 #include "platform/real_memory.h"
+#include "pxr/selector/host_entry.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
@@ -56,6 +57,7 @@ void draw_page(SelectorState& s) {
         format_message(12, static_cast<unsigned>(s.page + 1), static_cast<unsigned>(page_count(s)));
     put_text(cells, header.c_str(), 4, 0, cfg.bright_colour);
     put_text(cells, message_text(13), 62, 0, cfg.bright_colour);
+    draw_folder_row(cells);
     uint32_t first = s.page * ENTRIES_PER_PAGE;
     for (uint32_t i = first; i < s.count && i < first + ENTRIES_PER_PAGE; ++i) {
         draw_entry(cells, s.list, i, cfg.normal_colour);

@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "platform/platform.h"
 #include "pxr/selector/file_ops.h"
+#include "pxr/selector/host_entry.h"
 #include "pxr/selector/message_box.h"
 #include "pxr/selector/selector_state.h"
 #include "pxr/selector/shell.h"
@@ -194,6 +195,10 @@ bool act_on_command(SelectorState& s, uint16_t key) {
         case KEY_ESC:
             ask_exit(s);
             return true;
+        case KEY_F4:
+            show_entry_details(highlighted_entry(s));
+            s.redraw = true;
+            return true;
         default:
             return false;
     }
@@ -261,6 +266,7 @@ void key_loop_pass(SelectorState& s) {
         return;
     }
     draw_entry(screen_address, s.list, highlighted_index(s), cfg.inverse_colour);
+    draw_entry_row(highlighted_entry(s));
     hide_cursor();
     uint16_t key = filter_key(read_key());
     draw_entry(screen_address, s.list, highlighted_index(s), cfg.normal_colour);
