@@ -73,6 +73,7 @@ class HostEntryTest : public SelectorTest {
 TEST_F(HostEntryTest, TheHighlightedEntryAndTheFolderAreShown) {
     // The list: "..", CAT.GIF, ETEAPA~1.GIF, PXL_20~1.GIF.
     run({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_F5});
+    EXPECT_EQ(text(shot(0), 29, 0, 22), "[ Hit F4 for details ]");
     EXPECT_EQ(text(shot(0), 3, FOLDER_ROW, 74), "~/Photos 2024" + std::string(61, ' '));
     EXPECT_EQ(text(shot(0), 3, ENTRY_ROW, 20), "..  the folder above");
     std::string cat = text(shot(1), 3, ENTRY_ROW, 74);

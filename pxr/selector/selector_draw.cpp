@@ -1,4 +1,5 @@
 // Drawing of the selector: the page composed off screen, single records, the help box.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +22,10 @@ constexpr int ROWS_PER_COLUMN = 16;
 constexpr int COLUMN_STEP = 15;
 constexpr int FIRST_COLUMN = 3;
 constexpr int FIRST_ROW = 3;
+
+// Row 0 between the page header (columns 4 to 22 at most) and "[ ? for help ]" (from 62).
+constexpr int DETAILS_FIRST_COLUMN = 24;
+constexpr size_t DETAILS_ROOM = 37;
 
 constexpr int HELP_TEXT_COLUMN = 28;
 constexpr int HELP_MEMORY_ROW = 18;
@@ -57,6 +62,13 @@ void draw_page(SelectorState& s) {
         format_message(12, static_cast<unsigned>(s.page + 1), static_cast<unsigned>(page_count(s)));
     put_text(cells, header.c_str(), 4, 0, cfg.bright_colour);
     put_text(cells, message_text(13), 62, 0, cfg.bright_colour);
+    // "[ Hit F4 for details ]" centred between them (F4 shows the highlighted entry's), a
+    // longer text from a TEXT resource cut to the room.
+    std::string details = message_text(14);
+    details.resize(std::min<size_t>(details.size(), DETAILS_ROOM));
+    int details_column = (SCREEN_COLUMNS - static_cast<int>(details.size())) / 2;
+    put_text(cells, details.c_str(), std::max(details_column, DETAILS_FIRST_COLUMN), 0,
+             cfg.bright_colour);
     draw_folder_row(cells);
     uint32_t first = s.page * ENTRIES_PER_PAGE;
     for (uint32_t i = first; i < s.count && i < first + ENTRIES_PER_PAGE; ++i) {
