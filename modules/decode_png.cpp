@@ -179,22 +179,32 @@ int read_rows(PngReader& r, uint8_t* row, UprightLines& out, uint16_t* result) {
     return 1;
 }
 
-// Interlaced: the rows of every pass that has pixels (libpng leaves out empty passes), each
-// put where it belongs.
-int read_passes(PngReader& r, uint8_t* row, UprightLines& out) {
+// The rows of all passes that have pixels (libpng leaves out empty passes).
+uint32_t pass_rows(const PngReader& r) {
+    uint32_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        rows += PNG_PASS_COLS(r.width, pass) != 0 ? PNG_PASS_ROWS(r.height, pass) : 0;
+    }
+    return rows;
+}
+
+// Interlaced: the rows of every pass that has pixels, each put where it belongs (and counted
+// as the reading's progress). *result holds the last put's result.
+int read_passes(PngReader& r, uint8_t* row, UprightLines& out, uint16_t* result) {
     if (setjmp(png_jmpbuf(r.png))) {
         return 0;
     }
-    for (int pass = 0; pass < 7; ++pass) {
+    out.expect_pieces(pass_rows(r));
+    for (int pass = 0; pass < 7 && *result == RESULT_OK; ++pass) {
         uint32_t columns = PNG_PASS_COLS(r.width, pass), rows = PNG_PASS_ROWS(r.height, pass);
         if (columns == 0) {
             continue;
         }
-        for (uint32_t i = 0; i < rows; ++i) {
+        for (uint32_t i = 0; i < rows && *result == RESULT_OK; ++i) {
             png_read_row(r.png, row, nullptr);
             convert_row(r, row, out.stored_line(), columns);
-            out.put_pixels(PNG_ROW_FROM_PASS_ROW(i, pass), PNG_PASS_START_COL(pass),
-                           PNG_PASS_COL_OFFSET(pass), columns, out.stored_line());
+            *result = out.put_pixels(PNG_ROW_FROM_PASS_ROW(i, pass), PNG_PASS_START_COL(pass),
+                                     PNG_PASS_COL_OFFSET(pass), columns, out.stored_line());
         }
     }
     return 1;
@@ -208,7 +218,7 @@ uint16_t read_lines(PngReader& r, ImageInfo* info, DecodeContext& context) {
         return RESULT_NO_MEMORY;
     }
     uint16_t result = RESULT_OK;
-    int read = r.interlaced ? read_passes(r, row, out) : read_rows(r, row, out, &result);
+    int read = r.interlaced ? read_passes(r, row, out, &result) : read_rows(r, row, out, &result);
     out.context().give_back(row);
     if (!read) {
         return r.out_of_memory ? RESULT_NO_MEMORY : RESULT_FILE_ERROR;

@@ -72,7 +72,8 @@ UprightLines::UprightLines(const ImageInfo& info, DecodeContext& context, uint32
       streamed_(in_order && orientation_ <= 2),
       stored_width_(orientation_swaps_sides(orientation_) ? info.height : info.width),
       stored_height_(orientation_swaps_sides(orientation_) ? info.width : info.height),
-      pixel_bytes_(out_.pixel_bytes()) {
+      pixel_bytes_(out_.pixel_bytes()),
+      expected_pieces_(stored_height_) {
     if (!out_.ready()) {
         return;
     }
@@ -160,7 +161,7 @@ uint16_t UprightLines::put(uint32_t y) {
     }
     if (!streamed_) {
         keep(y, stored_line_, 0, 1, stored_width_);
-        return RESULT_OK;
+        return report_piece();
     }
     if (orientation_ == 2) {
         uint8_t* out = out_.pixels();
@@ -186,7 +187,13 @@ uint16_t UprightLines::put_pixels(uint32_t y, uint32_t first, uint32_t step, uin
         return RESULT_FILE_ERROR;
     }
     keep(y, pixels, first, step, count);
-    return RESULT_OK;
+    return report_piece();
+}
+
+uint16_t UprightLines::report_piece() {
+    ++pieces_;
+    uint32_t total = pieces_ > expected_pieces_ ? pieces_ : expected_pieces_;
+    return out_.context().holding(pieces_, total) ? RESULT_OK : RESULT_ABORTED;
 }
 
 uint16_t UprightLines::finish() {

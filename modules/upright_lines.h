@@ -12,7 +12,9 @@
 // A decoder hands over stored lines; when the stored order is the upright order (1 and 2,
 // stored lines in order) each goes out at once, otherwise the picture is held until it is
 // complete and delivered by finish(). A held picture keeps only the pixels that the
-// program's FrameNeeds name (every pixel without them), in host memory.
+// program's FrameNeeds name (every pixel without them), in host memory; each stored line or
+// piece of one that comes is reported as the decode's progress (DecodeContext::holding), and
+// a decode told to stop there ends with RESULT_ABORTED.
 //
 // One object serves one decode; objects share nothing, so decodes may run on several threads.
 #pragma once
@@ -52,14 +54,19 @@ class UprightLines {
     DecodeContext& context() { return out_.context(); }
     // Room for one whole stored line in the delivery form (LineOutput's pixels).
     uint8_t* stored_line() { return stored_line_; }
-    // Stored line y from stored_line(). Results as LineOutput::emit.
+    // How many calls of put and put_pixels a held picture takes in all, for its progress
+    // (by default its stored height: one put a line).
+    void expect_pieces(uint32_t count) { expected_pieces_ = count; }
+    // Stored line y from stored_line(). Results as LineOutput::emit; for a held picture
+    // RESULT_OK, or RESULT_ABORTED when the decode is to stop.
     uint16_t put(uint32_t y);
     // True when a 1-bit image's stored lines go out as they come, as stored: put_packed then
     // takes a line already packed (set = white) in place of put.
     bool takes_packed() const { return streamed_ && orientation_ == 1 && out_.one_bit(); }
     uint16_t put_packed(uint32_t y, const uint8_t* bits);
     // The pixels first, first + step, ... (count of them) of stored line y, one after another
-    // in `pixels` (an interlaced pass). Only when not in order.
+    // in `pixels` (an interlaced pass). Only when not in order. RESULT_OK, or RESULT_ABORTED
+    // when the decode is to stop.
     uint16_t put_pixels(uint32_t y, uint32_t first, uint32_t step, uint32_t count,
                         const uint8_t* pixels);
     // Delivers a held picture (nothing to do when the lines went out as they came).
@@ -68,6 +75,7 @@ class UprightLines {
   private:
     bool prepare_held(const ImageInfo& info, uint32_t colours);
     void keep(uint32_t y, const uint8_t* pixels, uint32_t first, uint32_t step, uint32_t count);
+    uint16_t report_piece();
 
     LineOutput out_;
     uint16_t orientation_;
@@ -81,6 +89,8 @@ class UprightLines {
     std::vector<uint16_t> kept_lines_, kept_columns_;  // upright coordinates, ascending
     std::vector<int32_t> line_slot_, column_slot_;     // upright coordinate -> slot, or -1
     uint8_t* held_ = nullptr;
+    uint32_t pieces_ = 0;  // of a held picture, put so far
+    uint32_t expected_pieces_;
 };
 
 }  // namespace pxr

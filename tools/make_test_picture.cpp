@@ -1,10 +1,14 @@
 // Writes test pictures that are too large to commit or that no common encoder writes, for
 // the decoders' tests and the end-to-end tests:
 //
-//   make_test_picture png WIDTH HEIGHT FILE
+//   make_test_picture png WIDTH HEIGHT FILE [interlaced] [rgb]
 //       a 1-bit grey PNG: a checkerboard of 10 x 10 squares, black in the top left one
 //       (square column x * 10 / WIDTH, square row y * 10 / HEIGHT); compressed, it takes a
-//       few hundred kilobytes even at 25,200 x 33,300 pixels
+//       few hundred kilobytes even at 25,200 x 33,300 pixels; interlaced (Adam7), it is
+//       written pass by pass without holding the picture; rgb, an 8-bit RGB picture of
+//       smooth ramps instead (every channel a plane in x and y) stored with the Paeth filter,
+//       which leaves nothing to store but makes it as slow to decode as a photograph of its
+//       size
 //   make_test_picture gif WIDTH HEIGHT FILE [bands|noise] [clear|deferred]
 //       a GIF of four greys (0, 85, 170, 255): four vertical bands (index x * 4 / WIDTH) or
 //       noise; its LZW code table is filled to all 4,096 codes before each clear code, or
@@ -38,34 +42,51 @@ bool black_square(uint64_t x, uint64_t y, uint32_t width, uint32_t height) {
     return ((x * 10 / width) + (y * 10 / height)) % 2 == 0;
 }
 
-bool write_png(uint32_t width, uint32_t height, const char* path) {
+// One row of the checkerboard (packed bits) or of the ramps (RGB).
+void picture_row(uint32_t y, uint32_t width, uint32_t height, bool rgb,
+                 std::vector<png_byte>& row) {
+    std::memset(row.data(), 0, row.size());
+    for (uint32_t x = 0; x < width; ++x) {
+        if (rgb) {
+            png_byte* p = &row[3 * static_cast<size_t>(x)];
+            p[0] = static_cast<png_byte>(x + y);
+            p[1] = static_cast<png_byte>(2 * x + 3 * y);
+            p[2] = static_cast<png_byte>(x + 5 * y);
+        } else if (!black_square(x, y, width, height)) {
+            row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
+        }
+    }
+}
+
+bool write_png(uint32_t width, uint32_t height, const char* path, bool interlaced, bool rgb) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row((width + 7) / 8);
+    std::vector<png_byte> row(rgb ? 3 * static_cast<size_t>(width) : (width + 7) / 8);
     bool ok = info != nullptr;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-        png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, width, height, rgb ? 8 : 1,
+                     rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                     interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, rgb ? PNG_FILTER_PAETH : PNG_FILTER_NONE);
         png_set_compression_level(png, 1);
         png_write_info(png, info);
-        for (uint32_t y = 0; y < height; ++y) {
-            // Rows change only at a square's edge.
-            if (y == 0 || y * 10ull / height != (y - 1) * 10ull / height) {
-                std::memset(row.data(), 0, row.size());
-                for (uint32_t x = 0; x < width; ++x) {
-                    if (!black_square(x, y, width, height)) {
-                        row[x / 8] |= static_cast<png_byte>(0x80 >> (x % 8));
-                    }
+        // Every pass takes the whole picture's rows, of which libpng keeps its own pixels.
+        int passes = interlaced ? png_set_interlace_handling(png) : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (uint32_t y = 0; y < height; ++y) {
+                // Checkerboard rows change only at a square's edge.
+                if (rgb || y == 0 || y * 10ull / height != (y - 1) * 10ull / height) {
+                    picture_row(y, width, height, rgb, row);
                 }
+                png_write_row(png, row.data());
             }
-            png_write_row(png, row.data());
         }
         png_write_end(png, info);
     } else {
@@ -183,7 +204,7 @@ bool write_gif(uint32_t width, uint32_t height, const char* path, bool noise, bo
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: make_test_picture png WIDTH HEIGHT FILE\n"
+                 "usage: make_test_picture png WIDTH HEIGHT FILE [interlaced] [rgb]\n"
                  "       make_test_picture gif WIDTH HEIGHT FILE [bands|noise] [clear|deferred]\n");
 }
 
@@ -202,8 +223,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool ok = false;
-    if (kind == "png" && argc == 5) {
-        ok = write_png(width, height, argv[4]);
+    if (kind == "png" && argc <= 7) {
+        bool interlaced = false, rgb = false;
+        for (int i = 5; i < argc; ++i) {
+            std::string option = argv[i];
+            interlaced = interlaced || option == "interlaced";
+            rgb = rgb || option == "rgb";
+            if (option != "interlaced" && option != "rgb") {
+                usage();
+                return 2;
+            }
+        }
+        ok = write_png(width, height, argv[4], interlaced, rgb);
     } else if (kind == "gif" && argc <= 7) {
         std::string content = argc > 5 ? argv[5] : "bands";
         std::string clearing = argc > 6 ? argv[6] : "clear";

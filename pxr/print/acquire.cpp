@@ -127,6 +127,7 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
     show_progress(0, info.height);
     show_status(MSG_READING, name);
     image.header_changed = false;
+    image.held_steps_watched = 0;
     uint16_t result = 0;
     if (!read_ahead_read(run, module, name, &result)) {
         result = decode_here(run, module, name);
@@ -161,7 +162,30 @@ FrameShape current_shape(const PrintRun& run) {
 
 bool TurnWatch::line_shaped(uint32_t) {
     ++image_.lines_delivered;
-    show_progress(image_.lines_delivered, 0);
+    if (!held_) {
+        show_progress(image_.lines_delivered, 0);
+    }
+    return !(key_waiting() && read_key() == KEY_ESC);
+}
+
+// The box counts the picture's lines (show_progress(0, height) opened it): the reading's part
+// done is shown as that part of them. Esc is polled once a step, but not again at the steps
+// the turn polled already (image_.held_steps_watched). A report without a total (a
+// progressive JPEG's scans, which come between lines too) is passed over.
+bool TurnWatch::holding(uint32_t done, uint32_t total) {
+    if (total == 0) {
+        return true;
+    }
+    uint64_t part = static_cast<uint64_t>(done < total ? done : total) * image_.image_height;
+    auto value = static_cast<uint16_t>(part / total);
+    if (value != 0) {
+        show_progress(value, 0);  // 0 would open the box again
+        held_ = true;
+    }
+    if (++held_steps_ <= image_.held_steps_watched) {
+        return true;
+    }
+    image_.held_steps_watched = held_steps_;
     return !(key_waiting() && read_key() == KEY_ESC);
 }
 

@@ -27,15 +27,19 @@ uint16_t* build_scale_table(PrintRun& run, const ImageInfo& info);
 FrameShape current_shape(const PrintRun& run);
 // The file's turn on the main thread watching the lines of its decode, whether they come from
 // a decode here or from the picture a worker decoded ahead: each is counted into the progress
-// box (run.image.lines_delivered) and Esc stops it. A picture read whole before its first line
-// goes unwatched.
+// box (run.image.lines_delivered) and Esc stops it. While a picture is read whole before its
+// first line, the reading fills the progress box (its lines then go out with the bar full) and
+// Esc stops it too.
 class TurnWatch final : public LineWatch {
   public:
     explicit TurnWatch(ImageState& image) : image_(image) {}
     bool line_shaped(uint32_t lines) override;
+    bool holding(uint32_t done, uint32_t total) override;
 
   private:
     ImageState& image_;
+    bool held_ = false;        // the bar showed the reading of a held picture
+    uint32_t held_steps_ = 0;  // steps of that reading so far
 };
 // The frame lines a decode wrote, into the line store: the last step of the turn, whoever
 // decoded.

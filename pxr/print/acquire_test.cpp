@@ -22,6 +22,7 @@
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/screen_test_fixture.h"
+#include "pxr/services/status_row.h"
 #include "pxr/store/line_store.h"
 #include "tests/images/decode_support.h"
 
@@ -653,6 +654,68 @@ TEST_F(AcquireTest, LargeInterlacedPngPrints) {
                 << j << ", " << r;
         }
     }
+}
+
+// Follows the progress box: each value shown, with the lines delivered by then.
+class ProgressLog : public StatusObserver {
+  public:
+    explicit ProgressLog(const ImageState& image) : image_(image) { set_status_observer(this); }
+    ~ProgressLog() override { set_status_observer(nullptr); }
+    ProgressLog(const ProgressLog&) = delete;
+    ProgressLog& operator=(const ProgressLog&) = delete;
+    void status_shown(const std::string&) override {}
+    void progress_shown(uint16_t value, uint16_t) override {
+        if (value != 0) {
+            (image_.lines_delivered == 0 ? before_lines : with_lines).push_back(value);
+        }
+    }
+    void status_settled() override {}
+    std::vector<uint16_t> before_lines, with_lines;
+
+  private:
+    const ImageState& image_;
+};
+
+// Answers Esc from the poll `esc_at` on; counts the polls.
+class EscAtPoll : public Keyboard {
+  public:
+    bool key_waiting() override { return esc_at != 0 && ++polls >= esc_at; }
+    uint8_t read_key_byte() override { return 0x1B; }
+    int polls = 0;
+    int esc_at = 0;
+};
+
+// While an interlaced picture is read whole, before its first line, the reading fills the
+// progress box (its lines then go out with the bar full), and Esc stops the reading there.
+TEST_F(AcquireTest, AHeldPictureShowsItsReadingAndEscStopsIt) {
+    use_only_format("PNG", "PNG");
+    ASSERT_TRUE(run(std::string(PXR_BUILD_DIR) + "/tools/make_test_picture png 1200 900 '" +
+                    host_path("ADAM7.PNG") + "' interlaced rgb"));
+    EscAtPoll keys;
+    Platform saved = platform();
+    Platform p = saved;
+    p.keyboard = &keys;
+    set_platform(p);
+    {
+        ProgressLog log(run_.image);
+        ASSERT_EQ(acquire_image(run_, entry_for("ADAM7.PNG")), RESULT_OK);
+        stored_ = true;
+        EXPECT_EQ(run_.image.lines_delivered, 900);
+        ASSERT_GT(log.before_lines.size(), 100u);
+        EXPECT_TRUE(std::is_sorted(log.before_lines.begin(), log.before_lines.end()));
+        EXPECT_EQ(log.before_lines.back(), 900) << "the bar is full when the reading ends";
+        EXPECT_TRUE(log.with_lines.empty()) << "the lines went out with the bar full";
+        release_image();
+    }
+    ProgressLog log(run_.image);
+    keys.esc_at = 600;  // of the 1,688 steps of the seven passes
+    EXPECT_EQ(acquire_image(run_, entry_for("ADAM7.PNG")), RESULT_ABORTED);
+    stored_ = true;
+    EXPECT_EQ(keys.polls, 600);
+    EXPECT_EQ(run_.image.lines_delivered, 0);
+    ASSERT_FALSE(log.before_lines.empty());
+    EXPECT_LT(log.before_lines.back(), 900 * 600 / 1688 + 1);
+    set_platform(saved);
 }
 
 // A raw PPM line takes one byte a sample below maxval 256: a 32,000-pixel-wide picture reads

@@ -80,6 +80,9 @@ struct ImageState {
     double scale_ratio = 1.0;         // source pixels per frame pixel
     uint16_t lines_delivered = 0;     // lines the module delivered so far
     bool header_changed = false;      // the module's ImageInfo no longer matched the query
+    // Steps of reading a picture held whole at which the turn polled Esc: a decode here after a
+    // picture read ahead was given up polls only at the later ones.
+    uint32_t held_steps_watched = 0;
     // Bounds of the remapped picture, and the diffusion threshold between them.
     uint16_t darkest = 255, lightest = 0;
     uint16_t diffusion_threshold = 0;

@@ -7,15 +7,16 @@
 // In each file's turn the job still does all of acquisition up to the decoding itself: the
 // module is loaded, the header queried, the frame line, scale table and line store allocated,
 // as always. Then, in place of decoding, it takes the picture decoded ahead: each decoded
-// line is counted into the progress box and Esc is polled for it as if it were being decoded
-// now, the conventional buffers that the decoder took are taken and given back again in the
-// same order, and the frame lines go into the line store. Whenever that could give anything
-// but what decoding in the turn gives (another module or header by then, no room for the
-// scale table, a conventional buffer that cannot be had now, a decode that ran out of host
-// memory or reached for conventional memory before its first line), the picture is dropped
-// before its first line is counted and the file is decoded in its turn. A format module takes
-// its conventional buffers before it delivers its first line (every built-in one does); one
-// taken later that cannot be had now ends the picture with RESULT_NO_MEMORY.
+// line, and before the first line each step of reading a picture held whole, is counted into
+// the progress box and Esc is polled for it as if it were being decoded now (a turn that
+// waits for a worker still reading sees them as they come), the conventional buffers that the
+// decoder took are taken and given back again in the same order, and the frame lines go into the
+// line store. Whenever that could give anything but what decoding in the turn gives (another module
+// or header by then, no room for the scale table, a conventional buffer that cannot be had now, a
+// decode that ran out of host memory or reached for conventional memory before its first line), the
+// picture is dropped before its first line is counted and the file is decoded in its turn. A format
+// module takes its conventional buffers before it delivers its first line (every built-in one
+// does); one taken later that cannot be had now ends the picture with RESULT_NO_MEMORY.
 //
 // PXR_THREADS (by default the processors the host gives the program) is the number of threads
 // at work: the main thread and PXR_THREADS - 1 workers; 1 reads nothing ahead. Files are

@@ -68,6 +68,10 @@ struct Picture {
 
     std::atomic<uint32_t> lines{0};  // lines delivered so far
     std::atomic<bool> stop{false};
+    // While the picture is read whole before its first line: the steps of that reading so far
+    // and how many it takes (LineWatch::holding with a total).
+    std::atomic<uint32_t> held_steps{0};
+    std::atomic<uint32_t> held_total{0};
 
   private:
     friend struct Plan;  // under the plan's lock

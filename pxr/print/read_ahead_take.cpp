@@ -86,21 +86,54 @@ class BufferReplay {
 };
 
 // Until the worker has delivered its first line or finished: whether its picture can stand
-// for a decode here.
+// for a decode here. Meanwhile the turn watches the steps of reading a picture held whole as
+// it watches them in a decode here, as they come: they fill the progress box, and Esc at one
+// of them stops the turn (*stopped = RESULT_ABORTED). They all come before the first line.
 bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* module,
-                  BufferReplay& buffers) {
+                  BufferReplay& buffers, TurnWatch& watch, uint16_t* stopped) {
+    {
+        MutexLock hold(plan.lock);
+        Watching watching(plan, p);
+        while (plan.stage(p) == Stage::QUERYING) {
+            hold.wait(plan.progress);
+        }
+        if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
+            p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
+            return false;
+        }
+    }
+    uint32_t watched = 0;
+    for (;;) {
+        bool started = false;
+        uint32_t steps = 0;
+        std::vector<BufferEvent> events;
+        {
+            MutexLock hold(plan.lock);
+            Watching watching(plan, p);
+            while (plan.stage(p) != Stage::FINISHED && p.lines.load() == 0 &&
+                   p.held_steps.load() == watched) {
+                hold.wait(plan.progress);
+            }
+            started = plan.stage(p) == Stage::FINISHED || p.lines.load() != 0;
+            steps = p.held_steps.load();  // final once the first line is there
+            events = plan.events(p);
+        }
+        // The decoder takes its buffers before it reads: one that cannot be had here fails
+        // the decode here too, before its first step.
+        if (steps != watched && !buffers.apply(events, 0)) {
+            return false;
+        }
+        for (; watched < steps; ++watched) {
+            if (!watch.holding(watched + 1, p.held_total.load())) {
+                *stopped = RESULT_ABORTED;
+                return false;
+            }
+        }
+        if (started) {
+            break;
+        }
+    }
     MutexLock hold(plan.lock);
-    Watching watching(plan, p);
-    while (plan.stage(p) == Stage::QUERYING) {
-        hold.wait(plan.progress);
-    }
-    if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
-        p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
-        return false;
-    }
-    while (plan.stage(p) != Stage::FINISHED && p.lines.load() == 0) {
-        hold.wait(plan.progress);
-    }
     const DecodeOutcome& outcome = p.outcome;
     if (plan.stage(p) == Stage::FINISHED && p.lines.load() == 0 &&
         (outcome.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
@@ -113,9 +146,8 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
 // The lines as they come, each watched by the turn as a line decoded here is (counted into
 // the progress box, Esc polled), until the decode's end (true), Esc (RESULT_ABORTED) or a
 // buffer taken after the first line that cannot be had (RESULT_NO_MEMORY).
-bool replay_lines(ImageState& image, Plan& plan, Picture& p, BufferReplay& buffers,
+bool replay_lines(TurnWatch& watch, Plan& plan, Picture& p, BufferReplay& buffers,
                   uint16_t* stopped) {
-    TurnWatch watch(image);
     uint32_t replayed = 0;
     for (;;) {
         std::vector<BufferEvent> events;
@@ -173,15 +205,21 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
         }
     }
     BufferReplay buffers;
-    if (!usable_start(image, *plan, p, module, buffers)) {
+    TurnWatch watch(image);
+    uint16_t stopped = RESULT_OK;
+    if (!usable_start(image, *plan, p, module, buffers, watch, &stopped)) {
         buffers.give_back_all();
         MutexLock hold(plan->lock);
         drop_picture(*plan, p);
+        if (stopped != RESULT_OK) {
+            *result = stopped;  // Esc while the worker read the picture
+            ++plan->stats.taken;
+            return true;
+        }
         ++plan->stats.decoded_here;
         return false;
     }
-    uint16_t stopped = RESULT_OK;
-    bool completed = replay_lines(image, *plan, p, buffers, &stopped);
+    bool completed = replay_lines(watch, *plan, p, buffers, &stopped);
     buffers.give_back_all();
     if (completed) {
         // The worker has finished: what it produced no longer changes.

@@ -22,6 +22,7 @@
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/floppy_mode.h"
 #include "pxr/services/resources.h"
+#include "pxr/services/screen_driver.h"
 #include "tests/images/decode_support.h"
 
 namespace pxr {
@@ -130,9 +131,8 @@ class ReadAheadTest : public ::testing::Test {
 
     std::vector<FileEntry> walk_entries() {
         std::vector<FileEntry> entries;
-        for (const char* name : WALK) {
-            entries.push_back(
-                entry_for(name, std::strcmp(name, "SUBDIR") == 0 ? ATTR_DIRECTORY : 0));
+        for (const std::string& name : walk_) {
+            entries.push_back(entry_for(name, name == "SUBDIR" ? ATTR_DIRECTORY : 0));
         }
         return entries;
     }
@@ -176,6 +176,7 @@ class ReadAheadTest : public ::testing::Test {
 
     PrintBench bench_;
     PollKeyboard keys_;
+    std::vector<std::string> walk_{std::begin(WALK), std::end(WALK)};
 };
 
 TEST_F(ReadAheadTest, EverySettingPrintsTheSameBytesWithSeveralThreads) {
@@ -233,6 +234,37 @@ TEST_F(ReadAheadTest, EscStopsAtTheSamePointWithSeveralThreads) {
             EXPECT_NE(one.results.back() & ACTION_STOP, 0);
             EXPECT_EQ(read_ahead_stats(*current_print_run()).workers, 3u);
         }
+    }
+}
+
+// A worker reads an interlaced picture whole while the file's turn waits for it: the turn
+// watches each step of that reading as a decode here does (the bar fills, Esc is polled), so
+// Esc at any step stops the turn at the same point, with the same screen, as in one thread.
+TEST_F(ReadAheadTest, EscWhileAWorkerHoldsAPictureStopsWhereOneThreadStops) {
+    ASSERT_TRUE(testing_images::run(std::string(PXR_BUILD_DIR) +
+                                    "/tools/make_test_picture png 1200 900 '" +
+                                    bench_.tp.host_path("ADAM7.PNG") + "' interlaced rgb"));
+    walk_ = {"ADAM7.PNG", "CAT.JPG", "RINGS.PNG"};  // the turn comes to the first at once
+    config().fit_to_frame = 1;
+    config().printer_type = PRINTER_POSTSCRIPT;  // no font is sent (with a bar of its own)
+    // Each walk on a clear screen, so that the bars drawn are the walk's own.
+    auto walk = [&](uint32_t threads, int esc_at) {
+        clear_screen(screen_address, config().normal_colour);
+        return print_walk(threads, esc_at);
+    };
+    expect_same(walk(1, 0), walk(3, 0));
+    for (int esc_at : {1, 250, 1687}) {  // among the 1,688 steps of the seven passes
+        SCOPED_TRACE(esc_at);
+        Outcome one = walk(1, esc_at);
+        Outcome many = walk(3, esc_at);
+        expect_same(one, many);
+        EXPECT_EQ(one.results.size(), 1u);
+        EXPECT_NE(one.status_rows[0].find("Aborting read in ADAM7.PNG"), std::string::npos);
+        int blocks = 0;  // drawn over the box's track in the normal colour
+        for (int c = 32; c < 48; ++c) {
+            blocks += bench_.tp.display.attribute(c, 12) == config().normal_colour ? 1 : 0;
+        }
+        EXPECT_EQ(blocks, esc_at * 900 / 1688 * 17 / 900) << "the bar at Esc";
     }
 }
 

@@ -36,13 +36,26 @@ class Recorder : public BufferRecorder {
 
 // Each shaped line is counted for the main thread, without the keyboard (the main thread polls
 // it when it takes the picture). The main thread, when it waits for this picture, is woken at
-// the first line and then every few lines (it takes all the lines there are when it wakes).
+// the first line and then every few lines (it takes all the lines there are when it wakes);
+// the steps of reading a picture held whole before its first line are counted the same way.
 class WorkerWatch : public LineWatch {
   public:
     WorkerWatch(Plan& plan, Picture& picture) : plan_(plan), picture_(picture) {}
     bool line_shaped(uint32_t lines) override {
         picture_.lines.store(lines);
         if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
+            MutexLock hold(plan_.lock);
+            plan_.progress.notify_all();
+        }
+        return true;
+    }
+    bool holding(uint32_t, uint32_t total) override {
+        if (total == 0) {
+            return true;
+        }
+        picture_.held_total.store(total);
+        uint32_t steps = picture_.held_steps.fetch_add(1) + 1;
+        if ((steps == 1 || steps % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
             MutexLock hold(plan_.lock);
             plan_.progress.notify_all();
         }
