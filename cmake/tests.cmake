@@ -30,7 +30,8 @@ foreach(dir IN LISTS TEST_DIRS)
                           GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${tname} PRIVATE
       PXR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PXR_BUILD_DIR="${CMAKE_BINARY_DIR}")
-    add_dependencies(${tname} PXR RESBOX PXRINSTL pxr_res)
+    # The tests run the programs, and make_test_picture for pictures too large to commit.
+    add_dependencies(${tname} PXR RESBOX PXRINSTL pxr_res make_test_picture)
     gtest_discover_tests(${tname} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
   endif()
