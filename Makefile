@@ -14,7 +14,7 @@ OWN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXR_WERROR=ON
 # A build folder made for the programs alone leaves the tests out; one that has them keeps them.
 PROGRAMS_TESTING = $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF)
 
-.PHONY: run test deps deps-run build build-programs build-asan build-tsan bench fuzz install \
+.PHONY: run test deps deps-run deps-package build build-programs build-asan build-tsan bench fuzz install \
   uninstall package clean
 
 run: deps-run build-programs
@@ -34,6 +34,9 @@ deps:
 
 deps-run:
 	@tools/install_deps.sh run
+
+deps-package:
+	@tools/install_deps.sh package
 
 build:
 	@tools/build.sh $(BUILD) $(JOBS) "" $(OWN_FLAGS) -DBUILD_TESTING=ON
@@ -69,7 +72,7 @@ uninstall:
 
 # The Debian package, built as a packager would: Debian's compiler flags, prefix /usr, no
 # warnings as errors, no tests; only the programs and what they install are built.
-package: deps-run
+package: deps-package
 	CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \

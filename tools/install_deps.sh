@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, with apt-get (as root, or through sudo).
 #
-#   tools/install_deps.sh run     what building the programs and running the demo need
-#   tools/install_deps.sh [test]  that and what the tests, benchmarks and fuzzing need
+#   tools/install_deps.sh run      what building the programs and running the demo need
+#   tools/install_deps.sh package  that and what making the Debian package needs
+#   tools/install_deps.sh [test]   all that and what the tests, benchmarks and fuzzing need
 #
 # No package is named for one Debian release: clang's runtime libraries are those of the
 # release's own clang.
@@ -11,9 +12,11 @@ set_name="${1:-test}"
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev libunistring-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
-  libexif-dev libwebp-dev libheif-dev xfonts-100dpi fonts-urw-base35
+  libexif-dev libwebp-dev libheif-dev xfonts-100dpi python-matplotlib-data
   webp libheif-examples
 )
+# CPack's Debian generator finds the libraries the programs link with file and dpkg-shlibdeps.
+package_packages=(file dpkg-dev)
 test_packages=(
   libgtest-dev libgmock-dev googletest
   libjpeg-turbo-progs libimage-exiftool-perl tmux ghostscript imagemagick graphicsmagick netpbm
@@ -22,8 +25,9 @@ test_packages=(
 )
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|package|test]" >&2; exit 2 ;;
 esac
 
 SUDO=""
