@@ -77,6 +77,12 @@ class LineSink {
         (void)total;
         return true;
     }
+    // Before the first line, when the decoder delivers the picture reduced (as the context
+    // allowed): the lines come width x height, indexed in that picture.
+    virtual void reduced(uint32_t width, uint32_t height) {
+        (void)width;
+        (void)height;
+    }
 };
 
 // The module interface's line callback as a sink.
@@ -114,12 +120,27 @@ class DecodeContext {
     bool holding(uint32_t done, uint32_t total) {
         return !stopped() && (sink_ == nullptr || sink_->holding(done, total));
     }
+    // Leave to deliver the picture reduced to no less than width x height (upright), for a
+    // decoder that can reduce it cheaply while it decodes; 0 x 0 (the default): full size.
+    void allow_reduction(uint32_t width, uint32_t height) {
+        least_width_ = width;
+        least_height_ = height;
+    }
+    uint32_t least_width() const { return least_width_; }
+    uint32_t least_height() const { return least_height_; }
+    // Said by a decoder that reduces, before its first line.
+    void delivering_reduced(uint32_t width, uint32_t height) {
+        if (sink_ != nullptr) {
+            sink_->reduced(width, height);
+        }
+    }
 
   private:
     ByteSource& source_;
     DecodeMemory& memory_;
     LineSink* sink_;
     const std::atomic<bool>* stop_;
+    uint32_t least_width_ = 0, least_height_ = 0;
 };
 
 }  // namespace pxr

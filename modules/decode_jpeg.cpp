@@ -5,7 +5,8 @@
 // one that ends before its end marker (the rest of its data is read once every line is out),
 // and one whose coded data libjpeg finds corrupt (a bad code, a data segment cut short, a lost
 // restart marker), which it would otherwise fill with grey or garbage; a progressive file with
-// an absurd number of scans is refused. libjpeg may take as much memory
+// an absurd number of scans is refused. Allowed to, it delivers the picture reduced by
+// libjpeg's scaling. libjpeg may take as much memory
 // as the host has available (a progressive file keeps all its coefficients); beyond that the
 // decode fails with RESULT_NO_MEMORY.
 // clang-format off
@@ -298,8 +299,35 @@ uint16_t failure(const JpegReader& r) {
     }
 }
 
+// Where the program allows it, libjpeg's scaling reduces the picture while it decodes (each
+// block's coefficients to a half, a quarter or an eighth of its pixels, the eighth being the
+// block's mean): the most it may, to no less than the least size. The delivered picture then
+// has that size and every one of its pixels is needed.
+ImageInfo delivered_picture(JpegReader& r, const ImageInfo& info, DecodeContext& context) {
+    ImageInfo delivered = info;
+    uint32_t least_width = context.least_width(), least_height = context.least_height();
+    if (least_width == 0 || least_height == 0) {
+        return delivered;
+    }
+    for (uint32_t scale : {8u, 4u, 2u}) {
+        uint32_t width = (info.width + scale - 1) / scale;
+        uint32_t height = (info.height + scale - 1) / scale;
+        if (width >= least_width && height >= least_height) {
+            r.cinfo.scale_num = 1;
+            r.cinfo.scale_denom = scale;
+            delivered.width = static_cast<uint16_t>(width);
+            delivered.height = static_cast<uint16_t>(height);
+            delivered.needs = nullptr;
+            context.delivering_reduced(width, height);
+            break;
+        }
+    }
+    return delivered;
+}
+
 uint16_t read_lines(JpegReader& r, ImageInfo* info, DecodeContext& context) {
-    UprightLines out(*info, context, 0, r.orientation, true);
+    ImageInfo delivered = delivered_picture(r, *info, context);
+    UprightLines out(delivered, context, 0, r.orientation, true);
     uint8_t* cmyk_row = r.cmyk ? out.context().take(out.stored_width() * 4u) : nullptr;
     if (!out.ready() || (r.cmyk && cmyk_row == nullptr)) {
         out.context().give_back(cmyk_row);

@@ -15,6 +15,7 @@
 #include "platform/real_memory.h"
 #include "pxr/print/frame_decode.h"
 #include "pxr/print/frame_shape.h"
+#include "pxr/print/printer_language.h"
 #include "pxr/print/read_ahead.h"
 #include "pxr/selector/file_entry.h"
 #include "pxr/selector/walk_failures.h"
@@ -33,9 +34,16 @@ constexpr int MSG_NO_MODULE = 24;
 constexpr int MSG_SCALING = 45;
 // A sound picture wider or higher than the image record can describe.
 constexpr const char* TOO_LARGE_TEXT = "Picture too large to read";
+// Colour asked for, on a printer that prints grey: said once a run.
+constexpr const char* COLOUR_IN_GREY_TEXT = "Colour pictures print in grey on a LaserJet";
 
-uint16_t clamp_entry(double value) {
-    return value >= 65535.0 ? 0xFFFF : static_cast<uint16_t>(value);
+void note_colour_in_grey(PrintRun& run, const ImageInfo& info) {
+    if (run.settings.look.colour && !run.language->prints_colour && !run.tally.colour_noted &&
+        has_colour(info)) {
+        run.tally.colour_noted = true;
+        show_status_text(COLOUR_IN_GREY_TEXT);
+        scroll_status_area();
+    }
 }
 
 // Step 9 in the turn, when nothing was read ahead: the file decoded here, as a worker decodes
@@ -77,8 +85,12 @@ int prepare_frame(PrintRun& run, const char* name) {
     image.image_height = info.height;
     image.image_bits = info.bits_per_pixel;
     image.image_colour_bits = info.colour_bits != 0 ? info.colour_bits : image.image_bits;
-    line_store.line_bytes =
-        static_cast<uint16_t>(image.image_bits == 1 ? (frame_width + 7) / 8 : frame_width);
+    // The form as scaled, when the picture is to be; a table that cannot be had leaves it
+    // cropped, in a form whose lines are no longer.
+    ShapeRule rule = shape_rule(run);
+    bool fit = run.settings.fit_to_frame == 1;
+    image.form = frame_form(info, rule, fit, frame_width, run.page.frame_height);
+    line_store.line_bytes = frame_line_bytes(image.form, frame_width);
     line_store.line_count = run.page.frame_height;
     image.scale_table = nullptr;
     image.frame_line = far_alloc(line_store.line_bytes);
@@ -86,9 +98,13 @@ int prepare_frame(PrintRun& run, const char* name) {
         return ACQUIRE_NO_MEMORY;
     }
     image.lines_delivered = 0;
-    if (run.settings.fit_to_frame == 1) {
+    if (fit) {
         show_status(MSG_SCALING, name);
         image.scale_table = build_scale_table(run, info);
+        if (image.scale_table == nullptr) {
+            image.form = frame_form(info, rule, false, frame_width, run.page.frame_height);
+            line_store.line_bytes = frame_line_bytes(image.form, frame_width);
+        }
     }
     return line_store_allocate() ? 0 : ACQUIRE_NO_MEMORY;
 }
@@ -119,6 +135,7 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
     if (info.bits_per_pixel != 1 && info.bits_per_pixel != 24) {
         build_grey_map(run, info);
     }
+    note_colour_in_grey(run, info);
     int prepared = prepare_frame(run, name);
     if (prepared != 0) {
         show_file_failure(MSG_NO_MEMORY, name);
@@ -137,6 +154,13 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
         show_file_failure(MSG_FORMAT_ERROR, name);
         return ACQUIRE_FORMAT_ERROR;
     }
+    if (image.image_bits == 1 && image.form == FrameForm::GREY) {
+        // Reduced by area, its dots became grey levels: printed as a grey picture.
+        info.bits_per_pixel = 8;
+        for (int i = 0; i < 256; ++i) {
+            image.grey_map[i] = static_cast<uint8_t>(i);
+        }
+    }
     return result;
 }
 
@@ -154,10 +178,24 @@ uint16_t* build_scale_table(PrintRun& run, const ImageInfo& info) {
     return table;
 }
 
+ShapeRule shape_rule(const PrintRun& run) {
+    ShapeRule rule;
+    rule.area = run.settings.look.area_scaling;
+    rule.colour = run.settings.look.colour && run.language->prints_colour;
+    return rule;
+}
+
 FrameShape current_shape(const PrintRun& run) {
     const ImageState& image = run.image;
-    return {image.image_width,     image.image_height,    image.image_bits, run.page.frame_width,
-            run.page.frame_height, line_store.line_bytes, image.grey_map,   image.scale_table};
+    ImageInfo info = image.image_info;
+    info.width = image.image_width;
+    info.height = image.image_height;
+    info.bits_per_pixel = image.image_bits;
+    FrameShape shape = make_frame_shape(info, run.page.frame_width, run.page.frame_height,
+                                        shape_rule(run), image.grey_map, image.scale_table);
+    shape.palette = image.image_info.palette;  // the run's, not the copy's
+    shape.line_bytes = line_store.line_bytes;
+    return shape;
 }
 
 bool TurnWatch::line_shaped(uint32_t) {
@@ -201,9 +239,8 @@ void fit_image_size(const PrintRun& run, ImageInfo& info) {
     if (run.image.scale_table == nullptr) {
         return;
     }
-    double factor = 1.0 / run.image.scale_ratio;
-    info.width = clamp_entry(std::ceil(info.width * factor));
-    info.height = clamp_entry(std::ceil(info.height * factor));
+    info.width = fitted_side(info.width, run.image.scale_ratio);
+    info.height = fitted_side(info.height, run.image.scale_ratio);
 }
 
 }  // namespace pxr

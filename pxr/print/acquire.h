@@ -23,6 +23,9 @@ struct FileEntry;
 int acquire_image(PrintRun& run, const FileEntry& entry);
 void build_grey_map(PrintRun& run, const ImageInfo& info);
 uint16_t* build_scale_table(PrintRun& run, const ImageInfo& info);
+// How the run shapes its pictures: by area in the photo look, colour pictures in colour when
+// the look asks for it and the printer prints it.
+ShapeRule shape_rule(const PrintRun& run);
 // The run's current image as frame_shape.h describes it.
 FrameShape current_shape(const PrintRun& run);
 // The file's turn on the main thread watching the lines of its decode, whether they come from

@@ -529,6 +529,33 @@ TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPicture) {
     }
 }
 
+// By area too, reduced (libjpeg reduces it to half as it decodes) and enlarged: each turned
+// file, held whole before its first line, prints as the upright one.
+TEST_F(AcquireTest, EveryExifOrientationPrintsTheSameUprightPictureByArea) {
+    register_format("JPG", "JPEG");
+    run_.settings.fit_to_frame = 1;
+    run_.settings.look.area_scaling = true;
+    for (const char* size : {"1200x800", "192x128"}) {
+        SCOPED_TRACE(size);
+        std::string upright = host_path("UPRIGHT.JPG");
+        ASSERT_TRUE(run(std::string("convert rose: -resize ") + size +
+                        "! -sampling-factor 2x2 -quality 92 '" + upright + "'"));
+        ASSERT_EQ(acquire_image(run_, entry_for("UPRIGHT.JPG")), RESULT_OK);
+        stored_ = true;
+        auto expected = printed_lines(384);
+        release_image();
+        for (int n = 2; n <= 8; ++n) {
+            SCOPED_TRACE(n);
+            std::string name = "TURNED" + std::to_string(n) + ".JPG";
+            ASSERT_TRUE(make_oriented_jpeg(upright, n, host_path(name.c_str())));
+            ASSERT_EQ(acquire_image(run_, entry_for(name.c_str())), RESULT_OK);
+            stored_ = true;
+            EXPECT_LE(largest_line_difference(printed_lines(384), expected), 3);
+            release_image();
+        }
+    }
+}
+
 // Progressive photographs of 24 and 50 megapixels (libjpeg keeps all their coefficients, 72
 // and 150 MB) print; when the host has less memory than that to give, the read is a memory
 // error, not a file error.

@@ -12,6 +12,7 @@
 
 #include "module_api/module_interface.h"
 #include "modules/decode_context.h"
+#include "pxr/print/area_scale.h"
 #include "pxr/print/frame_shape.h"
 
 namespace pxr {
@@ -71,24 +72,40 @@ struct FrameDecode {
 // (in `record`, the record the module fills), shaped into the frame lines that show it,
 // counted and told to the watch. It stops the decode when the header changed, the stop flag
 // is set or the watch says so.
+// With an area scaler (area_scale.h) the lines go through it instead of the scale table. A
+// decoder that delivers the picture reduced has each of its lines counted as the lines of the
+// file's picture it stands for, so that the count ends at the file's height.
 class FrameSink final : public LineSink {
   public:
     FrameSink(const FrameDecode& d, const ImageInfo& record, FramePicture& picture,
-              LineWatch& watch)
-        : d_(d), record_(record), picture_(picture), watch_(watch) {}
+              LineWatch& watch, AreaScaler* area = nullptr)
+        : d_(d), record_(record), picture_(picture), watch_(watch), area_(area) {}
     bool line(const uint8_t* line, uint16_t index) override;
     bool holding(uint32_t done, uint32_t total) override;
+    void reduced(uint32_t width, uint32_t height) override;
     bool header_changed() const { return header_changed_; }
+    // The area scaler could not take the reduced picture.
+    bool out_of_memory() const { return out_of_memory_; }
     uint32_t lines() const { return lines_; }
 
   private:
+    // Counts a delivered line into the watch; false when the watch stops the decode.
+    bool count_line();
+
     const FrameDecode& d_;
     const ImageInfo& record_;
     FramePicture& picture_;
     LineWatch& watch_;
+    AreaScaler* area_;
     bool header_changed_ = false;
-    uint32_t lines_ = 0;
+    bool out_of_memory_ = false;
+    uint32_t delivered_ = 0;         // lines delivered
+    uint32_t delivered_height_ = 0;  // of a reduced picture; 0: the file's
+    uint32_t lines_ = 0;             // counted, in the file's lines
 };
+
+// True when the shape's lines go through an area scaler.
+bool scales_by_area(const FrameShape& shape);
 
 struct DecodeOutcome {
     uint16_t result = RESULT_FILE_ERROR;

@@ -1,6 +1,7 @@
 #include "pxr/print/frame_shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pxr {
@@ -11,23 +12,6 @@ namespace {
 inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
     return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
 }
-
-// The three quotients of integer_grey by value, for the pixels of every RGB line.
-struct GreyShares {
-    uint8_t red[256], green[256], blue[256];
-};
-
-constexpr GreyShares make_grey_shares() {
-    GreyShares shares = {};
-    for (uint32_t v = 0; v < 256; ++v) {
-        shares.red[v] = static_cast<uint8_t>(v * 30 / 100);
-        shares.green[v] = static_cast<uint8_t>(v * 59 / 100);
-        shares.blue[v] = static_cast<uint8_t>(v * 11 / 100);
-    }
-    return shares;
-}
-
-constexpr GreyShares GREY_SHARES = make_grey_shares();
 
 // The frame column j shows image column source(j) (the scale table's entry j, or crop_x + j
 // without a table); columns past the image stay white. The fills keep the map in locals: the
@@ -69,6 +53,26 @@ void fill_rgb(const uint8_t* line, ColumnMap map, uint8_t* out) {
             const uint8_t* p = line + 3 * x;
             out[j] =
                 static_cast<uint8_t>(shares.red[p[0]] + shares.green[p[1]] + shares.blue[p[2]]);
+        }
+    }
+}
+
+// Colour lines: the red, green and blue of each pixel, from RGB lines or through the palette.
+void fill_rgb_triples(const uint8_t* line, ColumnMap map, uint8_t* out) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
+            std::memcpy(out + 3 * j, line + 3 * x, 3);
+        }
+    }
+}
+
+void fill_palette_triples(const uint8_t* line, ColumnMap map, const uint8_t (*palette)[3],
+                          uint8_t* out) {
+    for (uint32_t j = 0; j < map.count; ++j) {
+        uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
+        if (x < map.limit) {
+            std::memcpy(out + 3 * j, palette[line[x]], 3);
         }
     }
 }
@@ -126,7 +130,13 @@ void shape_frame_line(const FrameShape& shape, const uint8_t* line, uint8_t* fra
         map.count = std::min(shape.image_width, shape.frame_width);
     }
     std::memset(frame_line, 0xFF, shape.line_bytes);
-    if (shape.image_bits == 1) {
+    if (shape.form == FrameForm::RGB) {
+        if (shape.image_bits > 8) {
+            fill_rgb_triples(line, map, frame_line);
+        } else {
+            fill_palette_triples(line, map, shape.palette, frame_line);
+        }
+    } else if (shape.image_bits == 1) {
         fill_bits(line, map, frame_line);
     } else if (shape.image_bits <= 8) {
         fill_indexed(line, map, shape.grey_map, frame_line);
@@ -144,8 +154,73 @@ void fill_grey_map(const ImageInfo& info, bool halftone, uint8_t grey_map[256]) 
 }
 
 double frame_scale_ratio(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height) {
-    double w = info.width, h = info.height, fw = frame_width, fh = frame_height;
+    return frame_scale_ratio(info.width, info.height, frame_width, frame_height);
+}
+
+double frame_scale_ratio(uint32_t width, uint32_t height, uint16_t frame_width,
+                         uint16_t frame_height) {
+    double w = width, h = height, fw = frame_width, fh = frame_height;
     return fh / h > fw / w ? w / fw : h / fh;
+}
+
+uint16_t fitted_side(uint32_t side, double ratio) {
+    return clamp_entry(std::ceil(side * (1.0 / ratio)));
+}
+
+bool has_colour(const ImageInfo& info) {
+    if (info.bits_per_pixel > 8) {
+        return true;
+    }
+    if (info.bits_per_pixel < 2) {
+        return false;
+    }
+    for (uint32_t i = 0; i < (1u << info.bits_per_pixel); ++i) {
+        const uint8_t* c = info.palette[i];
+        if (c[0] != c[1] || c[1] != c[2]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+FrameForm frame_form(const ImageInfo& info, const ShapeRule& rule, bool scaled,
+                     uint16_t frame_width, uint16_t frame_height) {
+    if (info.bits_per_pixel == 1) {
+        bool reduced =
+            rule.area && scaled && frame_scale_ratio(info, frame_width, frame_height) > 1.0;
+        return reduced ? FrameForm::GREY : FrameForm::BITS;
+    }
+    return rule.colour && has_colour(info) ? FrameForm::RGB : FrameForm::GREY;
+}
+
+uint16_t frame_line_bytes(FrameForm form, uint16_t frame_width) {
+    switch (form) {
+        case FrameForm::BITS:
+            return static_cast<uint16_t>((frame_width + 7) / 8);
+        case FrameForm::RGB:
+            return static_cast<uint16_t>(3 * frame_width);
+        case FrameForm::GREY:
+            break;
+    }
+    return frame_width;
+}
+
+FrameShape make_frame_shape(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height,
+                            const ShapeRule& rule, const uint8_t* grey_map,
+                            const uint16_t* scale_table) {
+    FrameShape shape;
+    shape.image_width = info.width;
+    shape.image_height = info.height;
+    shape.image_bits = info.bits_per_pixel;
+    shape.frame_width = frame_width;
+    shape.frame_height = frame_height;
+    shape.form = frame_form(info, rule, scale_table != nullptr, frame_width, frame_height);
+    shape.line_bytes = frame_line_bytes(shape.form, frame_width);
+    shape.grey_map = grey_map;
+    shape.scale_table = scale_table;
+    shape.area = rule.area && scale_table != nullptr;
+    shape.palette = info.palette;
+    return shape;
 }
 
 double fill_scale_table(const ImageInfo& info, uint16_t frame_width, uint16_t frame_height,

@@ -158,6 +158,7 @@ const PrinterLanguage LASERJET_LANGUAGE = {
     false,  // halftones_grey: every grey picture is dithered
     0,
     false,  // doubles_backslashes
+    false,  // prints_colour: colour pictures are dithered in grey
     laserjet_grid,
     laserjet_download_fonts,
     laserjet_begin_placed,

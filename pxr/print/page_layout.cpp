@@ -28,9 +28,14 @@ struct Picture {
     uint8_t* remap = nullptr;  // the language's remap table for 8-bit samples
 };
 
-// The dither method for a grey picture, or -1 when the printer halftones it itself.
+// The dither method for a grey picture, or -1 when the printer halftones it itself: with
+// DITHER_HALFTONE, and in colour, where grey pictures go as grey samples beside the colour
+// ones.
 int dither_method_for(const PrintRun& run) {
     uint16_t method = run.settings.dither_method;
+    if (run.settings.look.colour && run.language->prints_colour) {
+        return -1;
+    }
     if (method == DITHER_BAYER) {
         return DITHER_METHOD_BAYER;
     }
@@ -196,6 +201,7 @@ uint16_t output_picture(PrintRun& run, ImageInfo& info, const char* file_name, u
     Picture pic;
     pic.place.x = page.frame_positions[page.frame_index][0];
     pic.place.y = page.frame_positions[page.frame_index][1];
+    bool colour = run.image.form == FrameForm::RGB;
     if (info.bits_per_pixel > 1) {
         int method = dither_method_for(run);
         if (method >= 0) {
@@ -208,8 +214,10 @@ uint16_t output_picture(PrintRun& run, ImageInfo& info, const char* file_name, u
     pic.place.e = std::min(info.width, page.frame_width);
     pic.place.n = std::min(info.height, page.frame_height);
     pic.place.bits_per_sample = info.bits_per_pixel == 1 ? 1 : 8;
-    pic.row_bytes =
-        info.bits_per_pixel == 1 ? static_cast<uint16_t>((pic.place.e + 7) / 8) : pic.place.e;
+    pic.place.components = colour ? 3 : 1;
+    pic.row_bytes = info.bits_per_pixel == 1
+                        ? static_cast<uint16_t>((pic.place.e + 7) / 8)
+                        : static_cast<uint16_t>(pic.place.e * pic.place.components);
     if (info.bits_per_pixel > 1 && !run.settings.look.neutral_tone) {
         pic.remap = load_remap_table(language.grey_sample_remap);
         if (pic.remap == nullptr) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +295,215 @@ TEST_F(NeutralToneTest, NeedsNoToneTable) {
             EXPECT_EQ(output_picture(run(), info, "NOTABLE.PGM", 1),
                       neutral ? RESULT_OK : RESULT_NO_MEMORY);
         }
+    }
+}
+
+// Which form a picture's frame lines take: colour only for colour pictures (24 bits, or a
+// palette with a colour among the entries it uses) and only when the rule keeps colour; 1-bit
+// pictures stay dots unless area reduction makes them grey.
+TEST(PictureFormTest, ColourPicturesAloneGoInColour) {
+    ImageInfo grey{};
+    grey.bits_per_pixel = 4;
+    for (int i = 0; i < 256; ++i) {
+        grey.palette[i][0] = grey.palette[i][1] = grey.palette[i][2] = static_cast<uint8_t>(i);
+    }
+    ImageInfo unused_red = grey;  // a colour past the 16 entries of 4 bits
+    unused_red.palette[16][0] = 255;
+    unused_red.palette[16][1] = 0;
+    ImageInfo red = grey;
+    red.palette[15][1] = 0;
+    ImageInfo rgb{};
+    rgb.bits_per_pixel = 24;
+    ImageInfo bits{};
+    bits.bits_per_pixel = 1;
+    struct Case {
+        const char* name;
+        ImageInfo info;
+        ShapeRule rule;
+        bool scaled;
+        uint16_t width;  // of the picture; the frame is 576 x 720
+        FrameForm form;
+    };
+    const Case cases[] = {
+        {"grey palette", grey, {true, true}, true, 2000, FrameForm::GREY},
+        {"grey palette, colour past its entries",
+         unused_red,
+         {false, true},
+         true,
+         50,
+         FrameForm::GREY},
+        {"colour palette", red, {false, true}, false, 50, FrameForm::RGB},
+        {"colour palette without colour", red, {true, false}, true, 50, FrameForm::GREY},
+        {"RGB", rgb, {false, true}, true, 50, FrameForm::RGB},
+        {"RGB without colour", rgb, {true, false}, true, 50, FrameForm::GREY},
+        {"dots enlarged", bits, {true, true}, true, 50, FrameForm::BITS},
+        {"dots reduced by area", bits, {true, false}, true, 2000, FrameForm::GREY},
+        {"dots reduced, sampled", bits, {false, false}, true, 2000, FrameForm::BITS},
+        {"dots cropped", bits, {true, false}, false, 2000, FrameForm::BITS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageInfo info = c.info;
+        info.width = c.width;
+        info.height = c.width;
+        EXPECT_EQ(frame_form(info, c.rule, c.scaled, 576, 720), c.form);
+    }
+    EXPECT_EQ(frame_line_bytes(FrameForm::BITS, 576), 72);
+    EXPECT_EQ(frame_line_bytes(FrameForm::GREY, 576), 576);
+    EXPECT_EQ(frame_line_bytes(FrameForm::RGB, 576), 1728);
+}
+
+struct Ppm {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    const uint8_t* at(int x, int y) const {
+        return pixels.data() + (static_cast<size_t>(y) * width + x) * 3;
+    }
+};
+
+// The PostScript text rendered in colour by Ghostscript on a Letter sheet, 72 dpi: its first
+// page.
+Ppm render_colour(const std::string& postscript, const std::string& name) {
+    std::string dir = std::string(PXR_BUILD_DIR) + "/ps_render/" + name;
+    std::string command =
+        "mkdir -p '" + dir + "' && cd '" + dir + "' && cat > job.ps && gs -q " +
+        "-dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dDEVICEWIDTHPOINTS=612 " +
+        "-dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -dLastPage=1 -sOutputFile=page.ppm " +
+        "job.ps > gs.log 2>&1";
+    FILE* gs = popen(command.c_str(), "w");
+    Ppm ppm;
+    if (gs == nullptr) {
+        return ppm;
+    }
+    std::fwrite(postscript.data(), 1, postscript.size(), gs);
+    if (pclose(gs) != 0) {
+        ADD_FAILURE() << "Ghostscript failed; see " << dir << "/gs.log";
+        return ppm;
+    }
+    std::ifstream in(dir + "/page.ppm", std::ios::binary);
+    std::string magic, word;
+    int fields[3] = {};
+    in >> magic;
+    for (int& field : fields) {
+        while (in >> word && word[0] == '#') {
+            std::getline(in, word);  // a comment, to the end of its line
+        }
+        field = std::atoi(word.c_str());
+    }
+    in.get();
+    ppm.width = fields[0];
+    ppm.height = fields[1];
+    ppm.pixels.resize(static_cast<size_t>(ppm.width) * ppm.height * 3);
+    in.read(reinterpret_cast<char*>(ppm.pixels.data()),
+            static_cast<std::streamsize>(ppm.pixels.size()));
+    EXPECT_TRUE(magic == "P6" && in) << "no page from Ghostscript";
+    return ppm;
+}
+
+class ColourPictureTest : public ::testing::Test {
+  protected:
+    void start(uint16_t printer, uint16_t method, bool colour) {
+        bench_.reset();  // one test platform at a time
+        bench_ = std::make_unique<PrintBench>();
+        if (colour) {
+            bench_->tp.system.env["PXR_COLOUR"] = "1";
+        }
+        config().printer_type = printer;
+        config().dither_method = method;
+        bench_->begin_run();
+        ASSERT_TRUE(bench_->allocate_store(3 * 576, 720));
+    }
+
+    PrintRun& run() { return bench_->run; }
+
+    // A picture of e x n pixels in the store, in the form given, each pixel from pixel(x, y).
+    template <typename Pixel>
+    ImageInfo picture(uint16_t e, uint16_t n, FrameForm form, uint16_t bits, Pixel pixel) {
+        uint32_t channels = form == FrameForm::RGB ? 3 : 1;
+        for (uint16_t y = 0; y < n; ++y) {
+            std::vector<uint8_t> line(576 * channels, 0xFF);
+            for (uint16_t x = 0; x < e; ++x) {
+                for (uint32_t c = 0; c < channels; ++c) {
+                    line[x * channels + c] = pixel(x, y, c);
+                }
+            }
+            bench_->put_line(y, line);
+        }
+        ImageInfo info{};
+        info.width = e;
+        info.height = n;
+        info.bits_per_pixel = bits;
+        for (int i = 0; i < 256; ++i) {
+            run().image.grey_map[i] = static_cast<uint8_t>(i);
+        }
+        run().image.form = form;
+        run().image.image_width = e;
+        run().image.image_height = n;
+        run().image.image_bits = run().image.image_colour_bits = bits;
+        return info;
+    }
+
+    std::unique_ptr<PrintBench> bench_;
+};
+
+// Three bands, red, green and blue, go as colour samples and Ghostscript shows them in their
+// colours, in the frame where a grey picture would stand.
+TEST_F(ColourPictureTest, ColourPictureRendersInColour) {
+    if (!ghostscript_available()) {
+        GTEST_SKIP() << "Ghostscript not installed";
+    }
+    start(PRINTER_POSTSCRIPT, DITHER_DIFFUSION, true);
+    const uint8_t bands[3][3] = {{220, 30, 30}, {30, 200, 40}, {40, 50, 210}};
+    ImageInfo info = picture(576, 432, FrameForm::RGB, 24,
+                             [&](uint16_t, uint16_t y, uint32_t c) { return bands[y / 144][c]; });
+    ASSERT_EQ(output_picture(run(), info, "BANDS.JPG", 1), RESULT_OK);
+    end_page(run(), 0);
+    EXPECT_NE(bench_->printed().find("/picstr 1728 string def\r\n/dopic {\r\ngsave 576 432 8\r\n"
+                                     "[576 0 0 432 neg 0 432]\r\n"
+                                     "{currentfile picstr readhexstring pop}\r\n"
+                                     "false 3 colorimage grestore } def\r\n"),
+              std::string::npos);
+    Ppm page = render_colour(bench_->printed(), "colour_bands");
+    ASSERT_EQ(page.width, 612);
+    // Frame 0: x 20, the picture's top at the frame's top (792 - 770 = row 22), 144 rows a
+    // band at 4.16 dots a point: 34.6 points each.
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE("band " + std::to_string(band));
+        int row = 22 + static_cast<int>((band + 0.5) * 144 / DOTS_PER_POINT);
+        for (int x = 30; x < 150; x += 20) {
+            const uint8_t* p = page.at(x, row);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(p[c], bands[band][c], 3) << "x " << x << " channel " << c;
+            }
+        }
+    }
+}
+
+// What colour leaves as it was: a grey picture on PostScript goes as grey samples, the same as
+// with the printer's halftoning; on LaserJet every picture is dithered as without colour.
+TEST_F(ColourPictureTest, GreyPicturesAndLaserJetPrintAsBefore) {
+    auto ramp = [](uint16_t x, uint16_t y, uint32_t) { return static_cast<uint8_t>(x + 3 * y); };
+    struct Case {
+        const char* name;
+        uint16_t printer, method;
+        bool colour;
+    };
+    const Case pairs[][2] = {
+        {{"grey, colour", PRINTER_POSTSCRIPT, DITHER_DIFFUSION, true},
+         {"grey, halftone", PRINTER_POSTSCRIPT, DITHER_HALFTONE, false}},
+        {{"LaserJet, colour", PRINTER_LASERJET, DITHER_DIFFUSION, true},
+         {"LaserJet", PRINTER_LASERJET, DITHER_DIFFUSION, false}},
+    };
+    for (const auto& pair : pairs) {
+        std::string printed[2];
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(pair[k].name);
+            start(pair[k].printer, pair[k].method, pair[k].colour);
+            ImageInfo info = picture(200, 150, FrameForm::GREY, 8, ramp);
+            ASSERT_EQ(output_picture(run(), info, "RAMP.PGM", 1), RESULT_OK);
+            printed[k] = bench_->printed();
+        }
+        EXPECT_EQ(printed[0], printed[1]) << pair[0].name;
     }
 }
 

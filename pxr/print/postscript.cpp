@@ -127,7 +127,7 @@ void postscript_download_fonts(PrintRun&) {}  // the printer's own fonts serve
 
 void postscript_begin_placed(PrintRun& run, const PicturePlace& place) {
     postscript_begin_picture(run, place.x, place.y, place.e, place.n, place.bits_per_sample,
-                             place.remap);
+                             place.remap, place.components);
 }
 
 }  // namespace
@@ -177,14 +177,17 @@ std::string postscript_escape(const std::string& text, bool backslashes_doubled)
 }
 
 void postscript_begin_picture(PrintRun& run, uint16_t x, uint16_t y, uint16_t e, uint16_t n,
-                              uint16_t bits_per_sample, const uint8_t* remap) {
+                              uint16_t bits_per_sample, const uint8_t* remap, uint16_t components) {
     PrinterPort& port = run.port;
     begin_document_and_page(run);
-    unsigned row_bytes = bits_per_sample == 1 ? (e + 7u) / 8u : e;
+    unsigned row_bytes = bits_per_sample == 1 ? (e + 7u) / 8u : e * components;
     put_formatted(port, "\r\ngsave\r\n/picstr %u string def\r\n", row_bytes, 0, 0);
     put_formatted(port, "/dopic {\r\ngsave %u %u %u\r\n", e, n, bits_per_sample);
     put_formatted(port, "[%u 0 0 %u neg 0 %u]\r\n", e, n, n);
-    printer_put_string(port, "{currentfile picstr readhexstring pop}\r\nimage grestore } def\r\n");
+    printer_put_string(port, components == 3 ? "{currentfile picstr readhexstring pop}\r\n"
+                                               "false 3 colorimage grestore } def\r\n"
+                                             : "{currentfile picstr readhexstring pop}\r\n"
+                                               "image grestore } def\r\n");
     double size = bits_per_sample == 1 ? POINTS_PER_DEVICE_DOT : 1.0 / DOTS_PER_POINT;
     std::string corner;
     if (run.settings.look.centred) {
@@ -255,6 +258,7 @@ const PrinterLanguage POSTSCRIPT_LANGUAGE = {
     true,  // halftones_grey: with DITHER_HALFTONE grey samples go to the printer's halftoning
     REMAP_POSTSCRIPT,
     true,  // doubles_backslashes
+    true,  // prints_colour
     postscript_grid,
     postscript_download_fonts,
     postscript_begin_placed,

@@ -35,10 +35,13 @@ std::string postscript_number(double value);
 // doubled, "\" get a backslash in front.
 std::string postscript_escape(const std::string& text, bool backslashes_doubled);
 
-// Picture of e x n samples of bits_per_sample (1 or 8) with its bottom-left frame corner at
-// (x, y) points; remap is REMAP_POSTSCRIPT for 8-bit samples, null for 1-bit ones.
+// Picture of e x n pixels of bits_per_sample (1 or 8) with its bottom-left frame corner at
+// (x, y) points; remap is REMAP_POSTSCRIPT for 8-bit samples, null for 1-bit ones (and for
+// samples that go as they are). Three components: red, green and blue samples of 8 bits,
+// drawn with colorimage.
 void postscript_begin_picture(PrintRun& run, uint16_t x, uint16_t y, uint16_t e, uint16_t n,
-                              uint16_t bits_per_sample, const uint8_t* remap);
+                              uint16_t bits_per_sample, const uint8_t* remap,
+                              uint16_t components = 1);
 void postscript_send_row(PrintRun& run, const uint8_t* row, uint16_t row_bytes);
 // After an abandoned picture: the rows not sent become white and the picture is closed, so
 // that what follows is read as program text again.

@@ -548,5 +548,30 @@ TEST_F(PrintJobTest, TheEndOfAWalkNamesTheFilesThatFailed) {
     EXPECT_NE(screen.find("File format error while reading A01.BMP"), std::string::npos) << screen;
 }
 
+// Colour asked for on a LaserJet: the run says once, above the first colour picture's status,
+// that its pictures print in grey; on PostScript it says nothing.
+TEST_F(PrintJobTest, ColourOnALaserJetIsSaidOnceARun) {
+    const std::string note = "Colour pictures print in grey on a LaserJet";
+    bench_.tp.system.env["PXR_COLOUR"] = "1";
+    bench_.tp.write_host_file("ONE.BMP", grey_bmp(20, 20, 40));
+    bench_.tp.write_host_file("TWO.BMP", grey_bmp(20, 20, 90));
+    for (uint16_t printer : {PRINTER_LASERJET, PRINTER_POSTSCRIPT}) {
+        SCOPED_TRACE(printer);
+        config().printer_type = printer;
+        for (int run = 0; run < 2; ++run) {
+            file_action(FileEntry{}, 0, 0);
+            std::vector<bool> shown;
+            for (const char* name : {"ONE.BMP", "TWO.BMP"}) {
+                EXPECT_EQ(file_action(entry_for(name), KEY_F1, 2), ACTION_OK);
+                shown.push_back(row(23).find(note) != std::string::npos);
+            }
+            EXPECT_EQ(shown, (std::vector<bool>{printer == PRINTER_LASERJET, false}))
+                << "run " << run;
+            EXPECT_EQ(count_of(bench_.printed(), "colorimage"),
+                      printer == PRINTER_POSTSCRIPT ? 2 * (run + 1) : 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pxr

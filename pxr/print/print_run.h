@@ -14,6 +14,7 @@
 #include "common/config_block.h"
 #include "module_api/module_interface.h"
 #include "platform/platform.h"
+#include "pxr/print/frame_shape.h"
 #include "pxr/print/label_fonts.h"
 #include "pxr/print/page_grid.h"
 #include "pxr/print/printer_port.h"
@@ -74,12 +75,13 @@ struct ImageState {
     uint16_t image_width = 0, image_height = 0, image_bits = 0;
     // The file's own colour depth for the label (the module's colour_bits, else image_bits).
     uint16_t image_colour_bits = 0;
-    uint8_t grey_map[256] = {};       // grey level of each palette index
-    uint8_t* frame_line = nullptr;    // far block of line_bytes, or null
-    uint16_t* scale_table = nullptr;  // far block of frame_width + frame_height entries, or null
-    double scale_ratio = 1.0;         // source pixels per frame pixel
-    uint16_t lines_delivered = 0;     // lines the module delivered so far
-    bool header_changed = false;      // the module's ImageInfo no longer matched the query
+    uint8_t grey_map[256] = {};        // grey level of each palette index
+    uint8_t* frame_line = nullptr;     // far block of line_bytes, or null
+    uint16_t* scale_table = nullptr;   // far block of frame_width + frame_height entries, or null
+    double scale_ratio = 1.0;          // source pixels per frame pixel
+    uint16_t lines_delivered = 0;      // lines the module delivered so far
+    FrameForm form = FrameForm::GREY;  // of the lines in the line store
+    bool header_changed = false;       // the module's ImageInfo no longer matched the query
     // Steps of reading a picture held whole at which the turn polled Esc: a decode here after a
     // picture read ahead was given up polls only at the later ones.
     uint32_t held_steps_watched = 0;
@@ -108,13 +110,14 @@ struct LaserJetPage {
 };
 
 // What the print job has met in the run: the calls of the walk over the tagged files, the
-// files passed over with a message, whether a printer failure has been shown, and whether the
-// LaserJet soft font went out.
+// files passed over with a message, whether a printer failure has been shown, whether the
+// LaserJet soft font went out, and whether the run said that its colour prints in grey.
 struct RunTally {
     uint16_t files_handed = 0;
     uint16_t files_skipped = 0;
     bool failure_shown = false;
     uint16_t fonts_downloaded = 0;
+    bool colour_noted = false;  // that colour pictures print in grey here
 };
 
 // The volume label and directory that floppy mode holds for the pictures of the folder it

@@ -13,12 +13,14 @@ struct PrintRun;
 struct PictureLabels;
 
 // Where a picture goes and in which form: its frame's corner (the language's own units, as
-// the grid gives it), the printed width and height in pixels, bits per sample (1 or 8) and,
-// for 8-bit samples, the remap table they pass through.
+// the grid gives it), the printed width and height in pixels, bits per sample (1 or 8), the
+// samples of a pixel (1, or 3 for red, green and blue) and, for 8-bit samples, the remap table
+// they pass through (null: as they are).
 struct PicturePlace {
     uint16_t x = 0, y = 0;
     uint16_t e = 0, n = 0;
     uint16_t bits_per_sample = 1;
+    uint16_t components = 1;
     const uint8_t* remap = nullptr;
 };
 
@@ -30,6 +32,8 @@ struct PrinterLanguage {
     uint32_t grey_sample_remap;
     // True when the directory text of a label has its backslashes doubled.
     bool doubles_backslashes;
+    // True when colour pictures can go as colour samples (8-bit RGB through grey_sample_remap).
+    bool prints_colour;
 
     PageGrid (*grid)(uint16_t orientation, uint16_t paper, FrameSize frame);
     // Sends what the printer needs before a run's first picture (the label soft font).

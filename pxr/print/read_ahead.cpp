@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "module_api/module_binding.h"
+#include "pxr/print/acquire.h"
 #include "pxr/print/print_run.h"
 #include "pxr/print/read_ahead_plan.h"
 #include "pxr/selector/file_entry.h"
@@ -27,6 +28,7 @@ Settings settings_for(const PrintRun& run, uint32_t threads) {
     s.frame_height = run.page.frame_height;
     s.fit = run.settings.fit_to_frame == 1;
     s.halftone = run.settings.dither_method == DITHER_HALFTONE;
+    s.rule = shape_rule(run);
     s.threads = threads;
     uint64_t available = platform().system->available_memory();
     s.budget = available != 0 ? available / 2 : BUDGET_UNKNOWN_HOST;

@@ -83,6 +83,7 @@ struct Picture {
 struct Settings {
     uint16_t frame_width = 0, frame_height = 0;
     bool fit = false, halftone = false;
+    ShapeRule rule;  // how the run shapes its pictures (acquire.h's shape_rule)
     uint32_t threads = 1;
     uint64_t budget = 0;
 };

@@ -219,6 +219,31 @@ TEST_F(ReadAheadTest, EverySettingPrintsTheSameBytesWithSeveralThreads) {
     }
 }
 
+// The photo look shapes the pictures by area and in colour, on the workers as in the turn:
+// reduced (the turned photograph in landscape frames), enlarged, colour and grey samples.
+TEST_F(ReadAheadTest, ThePhotoLookPrintsTheSameBytesWithSeveralThreads) {
+    bench_.tp.system.env["PXR_LOOK"] = "photo";
+    const uint16_t settings[][3] = {
+        {PRINTER_POSTSCRIPT, ORIENT_LANDSCAPE, DITHER_DIFFUSION},
+        {PRINTER_LASERJET, ORIENT_PORTRAIT, DITHER_BAYER},
+    };
+    for (const auto& s : settings) {
+        SCOPED_TRACE(s[0] == PRINTER_POSTSCRIPT ? "PostScript" : "LaserJet");
+        config().printer_type = s[0];
+        config().orientation = s[1];
+        config().dither_method = s[2];
+        config().fit_to_frame = 1;
+        config().memory_type = MEM_VIRTUAL;
+        Outcome one = print_walk(1);
+        EXPECT_NE(one.printed.size(), 0u);
+        EXPECT_EQ(one.printed.find("false 3 colorimage") != std::string::npos,
+                  s[0] == PRINTER_POSTSCRIPT);
+        Outcome many = print_walk(3);
+        expect_same(one, many);
+        EXPECT_GE(many.stats.taken, 1u);
+    }
+}
+
 TEST_F(ReadAheadTest, EscStopsAtTheSamePointWithSeveralThreads) {
     for (uint16_t printer : {PRINTER_LASERJET, PRINTER_POSTSCRIPT}) {
         SCOPED_TRACE(printer);

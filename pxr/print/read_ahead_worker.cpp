@@ -129,8 +129,9 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     if (p.scaled) {
         fill_scale_table(info, s.frame_width, s.frame_height, tables->scale_table);
     }
-    auto line_bytes =
-        static_cast<uint16_t>(info.bits_per_pixel == 1 ? (s.frame_width + 7) / 8 : s.frame_width);
+    FrameShape shape = make_frame_shape(info, s.frame_width, s.frame_height, s.rule,
+                                        tables->grey_map, p.scaled ? tables->scale_table : nullptr);
+    uint16_t line_bytes = shape.line_bytes;
     size_t frame_bytes = static_cast<size_t>(line_bytes) * s.frame_height;
     uint64_t working = decoding_bytes(info);
     {
@@ -150,9 +151,7 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     d.source = &source;
     d.memory = &memory;
     d.stop = &p.stop;
-    d.shape = FrameShape{
-        info.width,     info.height, info.bits_per_pixel, s.frame_width,
-        s.frame_height, line_bytes,  tables->grey_map,    p.scaled ? tables->scale_table : nullptr};
+    d.shape = shape;
     WorkerWatch watch(plan, p);
     if (source.attach(p.file.get())) {
         p.outcome = decode_frame_picture(d, info, p.picture, watch);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The photo look from the real PXR in tmux: the same catalogue printed with the default look,
-# with PXR_LOOK=photo and with the look's switches, each page rendered by Ghostscript. The
-# default puts the picture at its frame's top and through the tone tables; the photo look
-# centres it and keeps its grey; in every look a Bayer picture repeats every 8 dots of a
-# 300 dpi page.
+# with PXR_LOOK=photo and with /PHO, each page rendered by Ghostscript. The default puts the
+# pictures at their frames' tops, through the tone tables and in grey; the photo look centres
+# them, keeps their grey and prints colour in colour; in every look a Bayer picture repeats
+# every 8 dots of a 300 dpi page. On a LaserJet, colour changes nothing.
 set -euo pipefail
 source "$PXR_SOURCE_DIR/tests/e2e/lib/tmux.bash"
 build="$PXR_BUILD_DIR"
@@ -13,7 +13,9 @@ e2e_short_dir pxl
 base="$E2E_SHORT"
 cd "$base"
 # A wide grey picture: fitted to a portrait frame it fills the width and a third of the height.
+# A colour photograph after it (netpbm files are listed before JPEG files).
 convert -size 1000x400 xc:'gray(138)' -depth 8 GREY.PGM
+convert rose: -resize 1000x700! -quality 90 ROSE.JPG
 cp "$build/PXR" .
 cp "$build/res/nodelay/PXR.RES" .
 render="$E2E_WORK/render"
@@ -49,11 +51,18 @@ gaps() {
 }
 # mean PGM: the picture's mean grey (0 black .. 255 white), inside its frame.
 mean() { convert "$1" -crop 120x40+30+$2 +repage -format '%[fx:int(mean*255+0.5)]' info:; }
+# colour PS: how far red stands from green in frame 1 (0 for a grey picture), at 72 dpi.
+colour() {
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -dDEVICEWIDTHPOINTS=612 \
+    -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -dLastPage=1 -sOutputFile="$render/colour.ppm" "$1"
+  convert "$render/colour.ppm" -crop 120x60+174+80 +repage -fx 'abs(r-g)' \
+    -format '%[fx:int(mean*255+0.5)]' info:
+}
 
 print_look default.ps ./PXR /PSC /POR /FIT /DIF
 print_look photo.ps PXR_LOOK=photo ./PXR /PSC /POR /FIT /DIF
-print_look switches.ps ./PXR /PSC /POR /FIT /DIF /CEN /NEU
-cmp -s photo.ps switches.ps || e2e_fail "PXR_LOOK=photo and /CEN /NEU printed differently"
+print_look switches.ps ./PXR /PSC /POR /FIT /DIF /PHO
+cmp -s photo.ps switches.ps || e2e_fail "PXR_LOOK=photo and /PHO printed differently"
 page default.ps 72 default
 page photo.ps 72 photo
 
@@ -69,6 +78,17 @@ m=$(mean "$render/default.pgm" 30)
 [ "$m" -gt 150 ] || e2e_fail "default: mean grey $m, not lightened by the tone tables"
 m=$(mean "$render/photo.pgm" 90)
 [ "$m" -ge 134 ] && [ "$m" -le 142 ] || e2e_fail "neutral tone: mean grey $m instead of 138"
+# The rose in colour in the photo look only.
+c=$(colour default.ps)
+[ "$c" -le 1 ] || e2e_fail "default: the rose has colour ($c)"
+c=$(colour photo.ps)
+[ "$c" -ge 20 ] || e2e_fail "photo look: the rose has no colour ($c)"
+
+# A LaserJet prints grey whatever the look asks.
+"$build/PXR" --print --output="$base/hlj.pcl" /HLJ /POR /FIT ROSE.JPG GREY.PGM 2>/dev/null
+PXR_COLOUR=1 "$build/PXR" --print --output="$base/hlj_colour.pcl" /HLJ /POR /FIT ROSE.JPG \
+  GREY.PGM 2>/dev/null
+cmp -s hlj.pcl hlj_colour.pcl || e2e_fail "PXR_COLOUR=1 changed the LaserJet's bytes"
 
 # A Bayer picture at 300 dpi, default look: every dot as the one 8 dots to its right and
 # below, over the picture's whole width and height.
