@@ -18,6 +18,7 @@
 #   BENCH_REFERENCE_BUILD=DIR   another build folder: its PXR prints the set too, and the bench
 #                           says whether the printed bytes are the same as this build's
 #   BENCH_STAGES=0          leaves out the per-stage micro-benchmarks at the end
+#   BENCH_LOOK=0            leaves out the photo look's table (bench/look.sh) at the end
 #   PXR_BENCH_CACHE         where the photographs are kept (see bench/photos.sh)
 #
 # Wall time is from the start of the command to its complete output; for PXR from its start
@@ -565,3 +566,9 @@ awk '
     stage("emit PostScript rows", postscript)
     if (top != "") printf "Dominant stage: %s\n", top
   }' "$stage_log"
+
+# The photo look's table: area reduction against exact sampling, colour against grey.
+if [ "${BENCH_LOOK:-1}" != 0 ]; then
+  echo
+  BENCH_RUNS="$runs" "$source_dir/bench/look.sh" "$build" "$photos"
+fi

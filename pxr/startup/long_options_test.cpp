@@ -98,7 +98,8 @@ TEST_F(LongOptionsTest, UsageNamesEverySwitchOptionAndHostSettingInEightyColumns
                              "PXR_XMS_KB",    "PXR_MONO",    "TEMP",
                              "COMSPEC",       "/CEN",        "/NEU",
                              "/PHO",          "PXR_LOOK",    "PXR_CENTRE",
-                             "PXR_TONE",      "PXR_LABELS"}) {
+                             "/ARE",          "/COL",        "PXR_SCALE",
+                             "PXR_COLOUR",    "PXR_TONE",    "PXR_LABELS"}) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
     }
     std::istringstream lines(usage);
