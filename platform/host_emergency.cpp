@@ -1,6 +1,7 @@
 #include "platform/host_emergency.h"
 
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@ namespace {
 constexpr size_t LEAVE_BYTES_MAX = 256;
 constexpr size_t TEMPORARY_SLOTS = 8;
 constexpr size_t PATH_BYTES = 4096;
+constexpr long CREATION_WAIT_NS = 2000000000L;
 
 enum SlotState { SLOT_FREE, SLOT_WRITING, SLOT_READY };
 
@@ -34,6 +36,8 @@ TerminalRecord terminal_record;
 std::atomic<bool> screen_active{false};
 TemporarySlot temporary_slots[TEMPORARY_SLOTS];
 std::mutex temporary_writers;
+std::atomic<int> temporaries_being_made{0};
+std::atomic<bool> process_ending{false};
 
 void write_all(int fd, const char* bytes, size_t count) {
     while (count > 0) {
@@ -43,6 +47,20 @@ void write_all(int fd, const char* bytes, size_t count) {
         }
         bytes += n;
         count -= static_cast<size_t>(n);
+    }
+}
+
+long elapsed_ns(const timespec& since) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000000000L + (now.tv_nsec - since.tv_nsec);
+}
+
+// Lets a temporary file that another thread is making be made and remembered first.
+void wait_for_temporaries_being_made() {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (temporaries_being_made.load() != 0 && elapsed_ns(start) < CREATION_WAIT_NS) {
     }
 }
 
@@ -90,7 +108,25 @@ void forget_temporary_file(const char* host_path) {
     }
 }
 
+bool begin_temporary_file() {
+    temporaries_being_made.fetch_add(1);
+    if (process_ending.load()) {
+        temporaries_being_made.fetch_sub(1);
+        return false;
+    }
+    return true;
+}
+
+void end_temporary_file() {
+    temporaries_being_made.fetch_sub(1);
+}
+
+void mark_process_ending() {
+    process_ending.store(true);
+}
+
 void emergency_cleanup() {
+    wait_for_temporaries_being_made();
     for (TemporarySlot& slot : temporary_slots) {
         if (slot.state.load() == SLOT_READY) {
             unlink(slot.path);

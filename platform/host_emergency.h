@@ -22,7 +22,17 @@ void set_screen_active(bool active);
 void remember_temporary_file(const char* host_path);
 void forget_temporary_file(const char* host_path);
 
-// Restores the terminal when the full screen is shown and removes the remembered files.
+// A temporary file is made between these two calls, on a thread whose signals are held back
+// meanwhile. A signal held back there goes to another thread, whose cleanup then waits for the
+// file (at most two seconds) so that it is removed too. False once the process is ending: the
+// file is then not to be made.
+bool begin_temporary_file();
+void end_temporary_file();
+
+// Restores the terminal when the full screen is shown and removes the remembered files,
+// waiting first for a temporary file being made on another thread.
 void emergency_cleanup();
+// The process ends once the handler returns: no temporary file is made any more.
+void mark_process_ending();
 
 }  // namespace pxr

@@ -110,15 +110,22 @@ int open_private(const std::string& host_path) {
 }
 
 // A temporary copy is gone on a crash or a stop signal too: it is remembered for the clean-up
-// as it is made, with signals held back in between, so that one sent at that moment cannot
-// leave the file behind (it is handled once the file is remembered).
+// as it is made, with this thread's signals held back in between, so that one sent at that
+// moment cannot leave the file behind: it is handled here once the file is remembered, or by
+// another thread, whose clean-up waits for the file.
 int create_temporary(const std::string& host_path) {
     sigset_t all, before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    int fd = open_private(host_path);
-    if (fd >= 0) {
-        remember_temporary_file(host_path.c_str());
+    int fd = -1;
+    if (begin_temporary_file()) {
+        fd = open_private(host_path);
+        if (fd >= 0) {
+            remember_temporary_file(host_path.c_str());
+        }
+        end_temporary_file();
+    } else {
+        errno = EINTR;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return fd;

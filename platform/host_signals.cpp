@@ -36,6 +36,7 @@ void die_as_before(int sig, const siginfo_t* info) {
 
 void on_ending_signal(int sig, siginfo_t* info, void*) {
     int saved_errno = errno;
+    mark_process_ending();
     emergency_cleanup();
     die_as_before(sig, info);
     errno = saved_errno;

@@ -12,11 +12,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/host_emergency.h"
 #include "platform/host_system.h"
@@ -150,6 +152,48 @@ TEST(HostEmergency, RestoresTheTerminalOnlyWhileTheScreenIsShown) {
     EXPECT_EQ(std::string(bytes, read(master, bytes, sizeof bytes)), "LEAVE");
     close(terminal);
     close(master);
+}
+
+// A signal that a thread holds back while it makes a temporary file goes to another thread:
+// that one's clean-up waits until the file is made and remembered, then removes it.
+TEST(HostSignalsDeathTest, ACleanUpOnAnotherThreadWaitsForTheFileBeingMade) {
+    std::string path = temporary_file("pxr-made-");
+    fs::remove(path);
+    auto* made = static_cast<std::atomic<bool>*>(mmap(nullptr, sizeof(std::atomic<bool>),
+                                                      PROT_READ | PROT_WRITE,
+                                                      MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(made, MAP_FAILED);
+    new (made) std::atomic<bool>(false);
+    EXPECT_EXIT(
+        {
+            install_signal_handlers();
+            std::atomic<bool> making{false};
+            std::thread maker([&] {
+                sigset_t all;
+                sigfillset(&all);
+                pthread_sigmask(SIG_BLOCK, &all, nullptr);
+                if (!begin_temporary_file()) {
+                    std::exit(3);
+                }
+                making = true;
+                usleep(200000);  // the signal arrives meanwhile, on the main thread
+                std::ofstream(path) << "lines";
+                remember_temporary_file(path.c_str());
+                *made = true;
+                end_temporary_file();
+                usleep(2000000);
+            });
+            while (!making) {
+            }
+            raise(SIGABRT);
+            maker.join();
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+    EXPECT_TRUE(made->load()) << "the clean-up did not wait for the file being made";
+    EXPECT_FALSE(fs::exists(path)) << "the file made during the clean-up was left behind";
+    fs::remove(path);
+    munmap(made, sizeof(std::atomic<bool>));
 }
 
 TEST(HostEmergency, ForgottenFilesStay) {
