@@ -7,7 +7,10 @@
 # PCL with PCL. Every output is checked for its pages and pictures before its time counts.
 # PXR runs as a user starts it (its read-ahead on as many threads as processors) and with
 # PXR_THREADS=1, which decodes each picture in its turn as the decode floor does: the same files
-# decoded in-process by libjpeg-turbo (bench/decode_floor), measured right after it.
+# decoded in-process by libjpeg-turbo (bench/decode_floor), measured right after it. Every
+# folder holds its photographs in a mixed order (bench/mixed_folder.sh), as a user's folder
+# does: a larger folder repeats the set, each round in an order of its own. The read-ahead's
+# own table follows (bench/read_ahead.sh: 2 cores beside all, the memory at 1,024 files).
 #
 #   bench/run.sh [BUILD]
 #
@@ -17,6 +20,7 @@
 #   BENCH_TABLES="grey ps1 pcl" the comparison tables to run
 #   BENCH_REFERENCE_BUILD=DIR   another build folder: its PXR prints the set too, and the bench
 #                           says whether the printed bytes are the same as this build's
+#   BENCH_READ_AHEAD=0      leaves out the read-ahead's table (bench/read_ahead.sh)
 #   BENCH_STAGES=0          leaves out the per-stage micro-benchmarks at the end
 #   BENCH_LOOK=0            leaves out the photo look's table (bench/look.sh) at the end
 #   PXR_BENCH_CACHE         where the photographs are kept (see bench/photos.sh)
@@ -75,20 +79,12 @@ describe_set() {
     "made with jpegtran -progressive"
 }
 
-# folder_of N: a folder with PXR, its PXR.RES and N of the photographs (the set repeated, the
-# repeats named P01A.JPG, P01B.JPG, ...), made once.
+# folder_of N: a folder with PXR, its PXR.RES and N of the photographs in a mixed order (the
+# set repeated, each round in an order of its own: bench/mixed_folder.sh), made once.
 folder_of() {
-  local n="$1" dir="$work/set-$1" i name
+  local n="$1" dir="$work/set-$1"
   if [ ! -d "$dir" ]; then
-    mkdir -p "$dir.part"
-    for ((i = 0; i < n; ++i)); do
-      name="${set_files[$((i % set_count))]}"
-      if [ "$i" -ge "$set_count" ]; then
-        name="${name%.JPG}$(printf "\\x$(printf %x $((64 + i / set_count)))").JPG"
-      fi
-      ln "$photos/${set_files[$((i % set_count))]}" "$dir.part/$name" 2>/dev/null ||
-        cp "$photos/${set_files[$((i % set_count))]}" "$dir.part/$name"
-    done
+    "$source_dir/bench/mixed_folder.sh" "$photos" "$n" "$dir.part"
     cp "$build/PXR" "$dir.part/PXR"
     cp "$res" "$dir.part/PXR.RES"
     mv "$dir.part" "$dir"
@@ -447,7 +443,7 @@ done
 
 if [ -n "$sizes" ]; then
   echo
-  echo "Scaling: the set repeated, one run of each (\"-\": left out), load average $(load)"
+  echo "Scaling: the set repeated in a mixed order, one run of each (\"-\": left out), load average $(load)"
   for n in $sizes; do
     for entry in $SCALING_ROWS; do
       id="${entry%%:*}"
@@ -519,6 +515,13 @@ if [ -n "$reference" ]; then
     cp "$build/PXR" "$dir/PXR"
     cp "$res" "$dir/PXR.RES"
   done
+fi
+
+# ---------------------------------------------------------------- the read-ahead
+
+if [ "${BENCH_READ_AHEAD:-1}" != 0 ]; then
+  echo
+  PXR_BENCH_PHOTOS="$photos" "$source_dir/bench/read_ahead.sh" "$build" || echo "bench: the read-ahead table failed" >&2
 fi
 
 # ---------------------------------------------------------------- per-stage figures

@@ -95,6 +95,18 @@ class CallbackSink final : public LineSink {
     LineCallback callback_;
 };
 
+// What the header tells of the work a decode will be, for a caller that plans decodes (the
+// print job's read-ahead): the host memory the decoder takes for itself at most, beyond its
+// line buffers (a progressive JPEG holds all its coefficients), and whether the picture is
+// coded in several scans, which take several times as long to decode as one. A decoder that
+// can tell says so (DecodeContext::tell_work) when it has read the header; `known` stays
+// false otherwise.
+struct DecodeWork {
+    bool known = false;
+    uint64_t memory_bytes = 0;
+    bool several_scans = false;
+};
+
 class DecodeContext {
   public:
     // A sink of null reads the header alone; stop may be null (never set).
@@ -134,6 +146,14 @@ class DecodeContext {
             sink_->reduced(width, height);
         }
     }
+    // Where the decoder's word on its work goes (null: nowhere), and that word.
+    void ask_work(DecodeWork* out) { work_ = out; }
+    void tell_work(const DecodeWork& work) {
+        if (work_ != nullptr) {
+            *work_ = work;
+            work_->known = true;
+        }
+    }
 
   private:
     ByteSource& source_;
@@ -141,6 +161,7 @@ class DecodeContext {
     LineSink* sink_;
     const std::atomic<bool>* stop_;
     uint32_t least_width_ = 0, least_height_ = 0;
+    DecodeWork* work_ = nullptr;
 };
 
 }  // namespace pxr

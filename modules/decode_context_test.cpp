@@ -1,11 +1,15 @@
 // The decode context: host memory tells the main thread's replay every buffer in the order
-// the decoder took and gave them back, a stop flag or a sink ends the decode, and a decoder
-// reading through a context reaches its file and memory only through it.
+// the decoder took and gave them back, a stop flag or a sink ends the decode, a decoder
+// reading through a context reaches its file and memory only through it, and a JPEG header
+// tells what its decode will hold.
 #include "modules/decode_context.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +18,7 @@
 #include "modules/decode_formats.h"
 #include "platform/real_memory.h"
 #include "platform/testing/test_platform.h"
+#include "tests/images/decode_support.h"
 
 namespace pxr {
 namespace {
@@ -110,6 +115,51 @@ TEST(DecodeContextTest, ADecodeOnAnotherThreadUsesOnlyItsContext) {
     EXPECT_EQ(refusals, 0u);
     ASSERT_FALSE(log.events.empty());
     EXPECT_EQ(log.events.size() % 2, 0u) << "every buffer taken is given back";
+}
+
+// What a header-only read tells of the decode, from the file's own bytes.
+DecodeWork work_of(DecodeEntry decode, const std::string& bytes) {
+    MemorySource source(reinterpret_cast<const uint8_t*>(bytes.data()),
+                        static_cast<uint32_t>(bytes.size()));
+    HostMemory memory;
+    DecodeContext context(source, memory, nullptr);
+    DecodeWork work;
+    context.ask_work(&work);
+    ImageInfo info = {};
+    EXPECT_EQ(decode(context, &info), RESULT_OK);
+    return work;
+}
+
+// A progressive JPEG holds its coefficients whole (two bytes a sample: 4:2:0 has one and a
+// half samples a pixel, 4:4:4 three), a baseline one a few rows; a decoder that cannot tell
+// leaves the word unknown.
+TEST(DecodeContextTest, AJpegHeaderTellsWhatItsDecodeHolds) {
+    TestPlatform tp;
+    struct Case {
+        const char* options;
+        bool several_scans;
+        double least, most;  // bytes a pixel
+    };
+    const Case cases[] = {
+        {"-interlace Plane -sampling-factor 2x2", true, 3.0, 3.3},
+        {"-interlace Plane -sampling-factor 1x1", true, 6.0, 6.3},
+        {"-interlace None -sampling-factor 2x2", false, 0.0, 0.5},
+    };
+    std::string path = tp.host_path("work.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_TRUE(testing_images::run(std::string("convert rose: -resize 1200x900! ") +
+                                        c.options + " '" + path + "'"));
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        DecodeWork work = work_of(decode_jpeg, bytes);
+        EXPECT_TRUE(work.known);
+        EXPECT_EQ(work.several_scans, c.several_scans);
+        EXPECT_GE(work.memory_bytes, c.least * 1200 * 900);
+        EXPECT_LE(work.memory_bytes, c.most * 1200 * 900);
+    }
+    DecodeWork none = work_of(decode_pnm, "P5\n1 1\n255\n\x80");
+    EXPECT_FALSE(none.known);
 }
 
 }  // namespace

@@ -197,6 +197,28 @@ uint16_t orientation_of(const JpegReader& r) {
     return r.exif != nullptr ? exif_orientation(r.exif, r.exif_size) : ORIENTATION_UPRIGHT;
 }
 
+// What the decode will hold: the coefficients of a picture coded in several scans stay whole
+// until its last scan (libjpeg's whole-picture buffer: each component's blocks, rounded up to
+// its sampling factors), while a picture of one scan is decoded a few block rows at a time;
+// both keep a few rows of output and upsampling besides.
+DecodeWork work_of(jpeg_decompress_struct& cinfo) {
+    DecodeWork work;
+    work.several_scans = jpeg_has_multiple_scans(&cinfo) != 0;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        auto h = static_cast<uint64_t>(comp.h_samp_factor);
+        auto v = static_cast<uint64_t>(comp.v_samp_factor);
+        blocks +=
+            (comp.width_in_blocks + h - 1) / h * h * ((comp.height_in_blocks + v - 1) / v * v);
+    }
+    constexpr uint64_t ROW_COPIES = 4;
+    uint64_t rows = static_cast<uint64_t>(cinfo.image_width) * cinfo.num_components *
+                    cinfo.max_v_samp_factor * DCTSIZE * ROW_COPIES;
+    work.memory_bytes = (work.several_scans ? blocks * sizeof(JBLOCK) : 0) + rows;
+    return work;
+}
+
 int read_header(JpegReader& r, ImageInfo* info) {
     if (setjmp(r.escape)) {
         return 0;
@@ -226,6 +248,7 @@ int read_header(JpegReader& r, ImageInfo* info) {
     r.cmyk = space == JCS_CMYK || space == JCS_YCCK;
     r.cinfo.out_color_space = space == JCS_GRAYSCALE ? JCS_GRAYSCALE : r.cmyk ? JCS_CMYK : JCS_RGB;
     r.orientation = orientation_of(r);
+    r.context->tell_work(work_of(r.cinfo));
     bool swap = orientation_swaps_sides(r.orientation);
     uint32_t width = swap ? r.cinfo.image_height : r.cinfo.image_width;
     uint32_t height = swap ? r.cinfo.image_width : r.cinfo.image_height;

@@ -13,7 +13,10 @@ class HostSystem : public System {
     HostSystem();
     bool get_env(const char* name, std::string* value) override;
     uint64_t available_memory() override;
-    uint32_t processor_count() override;  // host_processors.cpp
+    uint32_t processor_count() override;     // host_processors.cpp
+    uint64_t physical_memory() override;     // host_memory_size.cpp
+    uint64_t resident_memory() override;     // host_memory_size.cpp
+    void hand_back_freed_memory() override;  // host_memory_size.cpp
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;

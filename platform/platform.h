@@ -10,13 +10,13 @@
 //
 // Threads: every service is for the program's main thread, except where a call says that
 // another thread may make it: a FileReader once opened, System::get_env,
-// System::available_memory and System::processor_count. The print job's read-ahead workers use
-// only those; set_platform is never called while they run. The host's signal handlers call
-// none of the services: a stop signal only records itself and wakes the keyboard (see
-// System::stop_requested), a crash restores the terminal and removes the temporary files with
-// async-signal-safe calls of the host layer's own. The one program callback that a signal
-// handler may run is the keyboard-break handler (set_break_handler), for a SIGINT: it may only
-// read and write plain memory.
+// System::available_memory, System::processor_count and System::hand_back_freed_memory. The print
+// job's read-ahead workers use only those; set_platform is never called while they run. The host's
+// signal handlers call none of the services: a stop signal only records itself and wakes the
+// keyboard (see System::stop_requested), a crash restores the terminal and removes the temporary
+// files with async-signal-safe calls of the host layer's own. The one program callback that a
+// signal handler may run is the keyboard-break handler (set_break_handler), for a SIGINT: it may
+// only read and write plain memory.
 #pragma once
 
 #include <cstdint>
@@ -414,6 +414,16 @@ class System {
     // Bytes of host memory a decoder may still take for itself (the host's available memory),
     // 0 when the host cannot tell. Any thread may call it.
     virtual uint64_t available_memory() { return 0; }
+    // Bytes of memory the machine has (its physical memory), 0 when the host cannot tell.
+    virtual uint64_t physical_memory() { return 0; }
+    // Bytes of memory this process holds now (resident), 0 when the host cannot tell.
+    virtual uint64_t resident_memory() { return 0; }
+    // From now on, a large block of host memory that the program frees goes back to the host
+    // at once, whichever thread freed it, instead of staying with its thread for that thread's
+    // next allocation (and what the threads keep now goes back too): the process then holds
+    // what its threads hold, not the most each ever held. Costs the mapping of fresh pages for
+    // every large block. Any thread may call it.
+    virtual void hand_back_freed_memory() {}
     // The processors the program may run on (online and allowed to it), at least 1. Any
     // thread may call it.
     virtual uint32_t processor_count() { return 1; }

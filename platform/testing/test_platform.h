@@ -118,6 +118,8 @@ class TestSystem : public System {
     bool get_env(const char* name, std::string* value) override;
     uint64_t available_memory() override { return available_memory_bytes; }
     uint32_t processor_count() override { return processors; }
+    uint64_t physical_memory() override { return physical_memory_bytes; }
+    uint64_t resident_memory() override { return resident_memory_bytes; }
     bool run_program(const char* path) override;
     void sound(uint16_t hertz) override;
     void nosound() override;
@@ -143,6 +145,8 @@ class TestSystem : public System {
     // can look into; a test that erases it sees the host's temporary folder (C:/tmp/).
     std::map<std::string, std::string> env = {{"TEMP", ""}};
     uint64_t available_memory_bytes = 0;  // 0: the host cannot tell
+    uint64_t physical_memory_bytes = 0;   // 0: the host cannot tell
+    uint64_t resident_memory_bytes = 0;   // 0: the host cannot tell
     uint32_t processors = 1;
     std::vector<std::string> programs_run;
     bool program_starts = true;

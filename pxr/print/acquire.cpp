@@ -148,6 +148,7 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
     uint16_t result = 0;
     if (!read_ahead_read(run, module, name, &result)) {
         result = decode_here(run, module, name);
+        read_ahead_decoded_here(run);
     }
     if (image.header_changed) {
         line_store_release();

@@ -132,8 +132,9 @@ DecodeOutcome decode_frame_picture(const FrameDecode& d, const ImageInfo& querie
 }
 
 uint16_t decode_header(DecodeEntry decode, ByteSource& source, DecodeMemory& memory,
-                       ImageInfo* info) {
+                       ImageInfo* info, DecodeWork* work) {
     DecodeContext context(source, memory, nullptr);
+    context.ask_work(work);
     return decode(context, info);
 }
 

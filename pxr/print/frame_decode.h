@@ -119,8 +119,9 @@ struct DecodeOutcome {
 DecodeOutcome decode_frame_picture(const FrameDecode& d, const ImageInfo& queried,
                                    FramePicture& picture, LineWatch& watch);
 
-// The header alone, into *info; the result of the decode entry.
+// The header alone, into *info, and the decoder's word on its work into *work (when not
+// null); the result of the decode entry.
 uint16_t decode_header(DecodeEntry decode, ByteSource& source, DecodeMemory& memory,
-                       ImageInfo* info);
+                       ImageInfo* info, DecodeWork* work = nullptr);
 
 }  // namespace pxr

@@ -20,7 +20,20 @@ namespace read_ahead {
 namespace {
 
 constexpr uint32_t MOST_THREADS = 64;
-constexpr uint64_t BUDGET_UNKNOWN_HOST = 1ull << 30;
+constexpr uint64_t MIB = 1ull << 20;
+constexpr uint64_t DEFAULT_BOUND = 512 * MIB;
+constexpr uint64_t MOST_BOUND_MB = 1ull << 20;  // a tebibyte
+
+// A setting of digits alone, 1 to `most`; 0 otherwise (unset, empty, 0, anything else).
+uint64_t number_setting(const char* name, uint64_t most) {
+    std::string value;
+    if (!platform().system->get_env(name, &value) || value.empty() || value.size() > 9 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    uint64_t asked = std::stoull(value);
+    return asked > most ? most : asked;
+}
 
 Settings settings_for(const PrintRun& run, uint32_t threads) {
     Settings s;
@@ -30,8 +43,12 @@ Settings settings_for(const PrintRun& run, uint32_t threads) {
     s.halftone = run.settings.dither_method == DITHER_HALFTONE;
     s.rule = shape_rule(run);
     s.threads = threads;
-    uint64_t available = platform().system->available_memory();
-    s.budget = available != 0 ? available / 2 : BUDGET_UNKNOWN_HOST;
+    s.bound = read_ahead_memory_bound();
+    uint64_t resident = platform().system->resident_memory();
+    s.budget = s.bound > resident ? s.bound - resident : 0;
+    // The largest frame picture: RGB lines when the run keeps colour, grey ones otherwise.
+    uint64_t line_bytes = static_cast<uint64_t>(s.frame_width) * (s.rule.colour ? 3 : 1);
+    s.frame_bytes = (line_bytes + 1) * s.frame_height;
     return s;
 }
 
@@ -57,19 +74,26 @@ std::shared_ptr<const ModuleCopy> module_for(Plan& plan, const char* name) {
     return plan.modules[format];
 }
 
-// Opens the files up to `threads` beyond the one printing and hands them to the workers.
+// Opens the next files while the window holds their frame pictures (read_ahead.h) and hands
+// them to the workers.
 void open_ahead(Plan& plan) {
-    uint32_t limit = plan.next_turn + plan.settings.threads;
-    while (plan.opened < plan.pictures.size() && plan.opened < limit) {
-        Picture& p = *plan.pictures[plan.opened++];
+    while (plan.opened < plan.pictures.size() && plan.opened < plan.next_turn + MOST_AHEAD) {
+        Picture& p = *plan.pictures[plan.opened];
+        {
+            MutexLock hold(plan.lock);
+            if (!reserve_frame(plan, p)) {
+                return;
+            }
+        }
+        ++plan.opened;
         p.module = module_for(plan, p.name);
         if (p.module != nullptr) {
             p.file = platform().files->open_reader(p.name);
         }
         MutexLock hold(plan.lock);
         if (p.file == nullptr) {
+            free_picture(plan, p);
             plan.set_stage(p, Stage::RELEASED);  // decoded in its turn
-            pass_budget(plan, p);
             continue;
         }
         plan.set_stage(p, Stage::QUEUED);
@@ -81,7 +105,7 @@ void open_ahead(Plan& plan) {
 void start_workers(Plan& plan, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         try {
-            plan.workers.emplace_back(run_worker, std::ref(plan));
+            plan.workers.emplace_back(run_worker, std::ref(plan), i + 1);
         } catch (const std::system_error&) {
             break;  // as many as the host would start
         }
@@ -92,103 +116,23 @@ void start_workers(Plan& plan, uint32_t count) {
 
 }  // namespace
 
-// Pictures take budget in file order: the picture at budget_turn, once the rest fits (or
-// nothing else holds any). A picture that needs none passes its turn.
-bool take_budget(Plan& plan, Picture& picture, uint64_t bytes, MutexLock& held) {
-    while (!(plan.ending || picture.stop ||
-             (plan.budget_turn == picture.index &&
-              (plan.budget_used == 0 || plan.budget_used + bytes <= plan.settings.budget)))) {
-        held.wait(plan.work);
-    }
-    if (plan.ending || picture.stop) {
-        pass_budget(plan, picture);
-        return false;
-    }
-    plan.budget_used += bytes;
-    plan.budget_held(picture) += bytes;
-    if (plan.budget_used > plan.stats.most_budget) {
-        plan.stats.most_budget = plan.budget_used;
-    }
-    pass_budget(plan, picture);
-    return true;
-}
-
-void pass_budget(Plan& plan, const Picture& picture) {
-    plan.budget_passed[picture.index] = true;
-    while (plan.budget_turn < plan.budget_passed.size() && plan.budget_passed[plan.budget_turn]) {
-        ++plan.budget_turn;
-    }
-    plan.work.notify_all();
-}
-
-void give_back_budget(Plan& plan, Picture& picture, uint64_t bytes) {
-    uint64_t& held = plan.budget_held(picture);
-    bytes = bytes < held ? bytes : held;
-    held -= bytes;
-    plan.budget_used -= bytes;
-    plan.work.notify_all();
-}
-
-void free_picture(Plan& plan, Picture& picture) {
-    give_back_budget(plan, picture, plan.budget_held(picture));
-    picture.picture.release();
-    picture.file.reset();
-    plan.events(picture).clear();
-    plan.events(picture).shrink_to_fit();
-}
-
-bool worker_has(const Plan& plan, const Picture& picture) {
-    Stage stage = plan.stage(picture);
-    return stage == Stage::QUERYING || stage == Stage::DECODING || stage == Stage::FINISHED;
-}
-
-void drop_picture(Plan& plan, Picture& picture) {
-    switch (plan.stage(picture)) {
-        case Stage::NOT_OPENED:
-        case Stage::QUEUED:
-            picture.stop = true;
-            pass_budget(plan, picture);
-            free_picture(plan, picture);
-            plan.set_stage(picture, Stage::RELEASED);
-            break;
-        case Stage::QUERYING:
-        case Stage::DECODING:
-            picture.stop = true;
-            plan.set_stage(picture, Stage::DROPPED);  // the worker frees it when it stops
-            break;
-        case Stage::FINISHED:
-            free_picture(plan, picture);
-            plan.set_stage(picture, Stage::RELEASED);
-            break;
-        case Stage::DROPPED:
-        case Stage::RELEASED:
-            break;
-    }
-}
-
-void count_waiting(Plan& plan) {
-    uint32_t waiting = 0;
-    for (size_t i = plan.current + 1; i < plan.pictures.size(); ++i) {
-        waiting += plan.stage(*plan.pictures[i]) == Stage::FINISHED ? 1 : 0;
-    }
-    if (waiting > plan.stats.most_waiting) {
-        plan.stats.most_waiting = waiting;
-    }
-}
-
 }  // namespace read_ahead
 
 using namespace read_ahead;
 
 uint32_t read_ahead_threads() {
-    uint32_t threads = platform().system->processor_count();
-    std::string value;
-    if (platform().system->get_env("PXR_THREADS", &value) && !value.empty() && value.size() <= 9 &&
-        value.find_first_not_of("0123456789") == std::string::npos) {
-        auto asked = static_cast<uint32_t>(std::stoul(value));
-        threads = asked != 0 ? asked : threads;
-    }
+    auto threads = static_cast<uint32_t>(number_setting("PXR_THREADS", MOST_THREADS));
+    threads = threads != 0 ? threads : platform().system->processor_count();
     return threads < 1 ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
+}
+
+uint64_t read_ahead_memory_bound() {
+    uint64_t asked = number_setting("PXR_MEMORY_MB", MOST_BOUND_MB);
+    if (asked != 0) {
+        return asked * MIB;
+    }
+    uint64_t eighth = platform().system->physical_memory() / 8;
+    return eighth != 0 && eighth < DEFAULT_BOUND ? eighth : DEFAULT_BOUND;
 }
 
 void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
@@ -213,8 +157,9 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
     plan->module_copied.assign(MAX_FORMATS, false);
     {
         MutexLock hold(plan->lock);
+        plan->stats.bound = plan->settings.bound;
         plan->stats.budget = plan->settings.budget;
-        plan->budget_passed.assign(plan->pictures.size(), false);
+        plan->largest_decode.assign(threads, 0);
     }
     open_ahead(*plan);
     auto workers = static_cast<uint32_t>(plan->pictures.size());
@@ -235,9 +180,10 @@ void read_ahead_turn(PrintRun& run, const FileEntry& entry) {
     }
     {
         MutexLock hold(plan->lock);
+        end_decode(*plan, &plan->turn_held);
         plan->current = plan->next_turn;
-        for (uint32_t i = 0; i < plan->current; ++i) {
-            drop_picture(*plan, *plan->pictures[i]);
+        if (plan->current > 0) {
+            drop_picture(*plan, *plan->pictures[plan->current - 1]);  // the turns follow in order
         }
     }
     ++plan->next_turn;

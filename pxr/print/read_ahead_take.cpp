@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/print/acquire.h"
 #include "pxr/print/print_run.h"
@@ -93,10 +94,6 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
                   BufferReplay& buffers, TurnWatch& watch, uint16_t* stopped) {
     {
         MutexLock hold(plan.lock);
-        Watching watching(plan, p);
-        while (plan.stage(p) == Stage::QUERYING) {
-            hold.wait(plan.progress);
-        }
         if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
             p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
             return false;
@@ -180,6 +177,47 @@ bool replay_lines(TurnWatch& watch, Plan& plan, Picture& p, BufferReplay& buffer
     }
 }
 
+// What the turn's own decode will take: what the worker's query found, else what the turn's
+// header says.
+uint64_t turn_decode_bytes(const Plan& plan, const Picture& p, const ImageInfo& info)
+    PXR_REQUIRES(plan.lock) {
+    if (plan.stage(p) == Stage::QUERIED && p.query_ok) {
+        return p.estimate.bytes;
+    }
+    return estimate_decode(plan.settings, info, DecodeWork{}, 0).bytes;
+}
+
+// The turn decodes its file itself: its decode waits for the budget (no worker begins one
+// meanwhile) and holds it until read_ahead_decoded_here. True when freed memory is to be
+// handed back (begin_decode).
+bool decode_in_turn(Plan& plan, Picture& p, const ImageInfo& info, MutexLock& hold)
+    PXR_REQUIRES(plan.lock) {
+    uint64_t bytes = turn_decode_bytes(plan, p, info);
+    drop_picture(plan, p);
+    ++plan.stats.decoded_here;
+    plan.main_waiting = true;
+    while (!decode_fits(plan, bytes)) {
+        hold.wait(plan.progress);
+    }
+    plan.main_waiting = false;
+    bool hand_back = begin_decode(plan, 0, bytes, &plan.turn_held);
+    plan.work.notify_all();
+    return hand_back;
+}
+
+// The file is decoded in its turn after all.
+bool decode_here_after_all(Plan& plan, Picture& p, const ImageInfo& info) {
+    bool hand_back = false;
+    {
+        MutexLock hold(plan.lock);
+        hand_back = decode_in_turn(plan, p, info, hold);
+    }
+    if (hand_back) {
+        platform().system->hand_back_freed_memory();
+    }
+    return false;
+}
+
 }  // namespace
 
 }  // namespace read_ahead
@@ -196,28 +234,31 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     if (std::strncmp(p.name, file_name, sizeof p.name) != 0) {
         return false;
     }
+    bool begun = false;
     {
         MutexLock hold(plan->lock);
-        if (!worker_has(*plan, p)) {
-            drop_picture(*plan, p);  // a queued one is the turn's to decode
-            ++plan->stats.decoded_here;
-            return false;
+        Watching watching(*plan, p);
+        while (plan->stage(p) == Stage::QUERYING) {
+            hold.wait(plan->progress);
         }
+        begun = worker_has(*plan, p);
+    }
+    if (!begun) {
+        return decode_here_after_all(*plan, p, image.image_info);  // no worker has begun it
     }
     BufferReplay buffers;
     TurnWatch watch(image);
     uint16_t stopped = RESULT_OK;
     if (!usable_start(image, *plan, p, module, buffers, watch, &stopped)) {
         buffers.give_back_all();
-        MutexLock hold(plan->lock);
-        drop_picture(*plan, p);
         if (stopped != RESULT_OK) {
+            MutexLock hold(plan->lock);
+            drop_picture(*plan, p);
             *result = stopped;  // Esc while the worker read the picture
             ++plan->stats.taken;
             return true;
         }
-        ++plan->stats.decoded_here;
-        return false;
+        return decode_here_after_all(*plan, p, image.image_info);
     }
     bool completed = replay_lines(watch, *plan, p, buffers, &stopped);
     buffers.give_back_all();
@@ -237,6 +278,14 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     ++plan->stats.taken;
     drop_picture(*plan, p);
     return true;
+}
+
+void read_ahead_decoded_here(PrintRun& run) {
+    Plan* plan = run.read_ahead.get();
+    if (plan != nullptr) {
+        MutexLock hold(plan->lock);
+        end_decode(*plan, &plan->turn_held);
+    }
 }
 
 }  // namespace pxr

@@ -1,17 +1,21 @@
 // Reading ahead changes nothing but the time: the same walks printed with one thread and with
-// several give the same printer bytes, the same results and the same screen, for both
+// two or many give the same printer bytes, the same results and the same screen, for both
 // printers and the settings that shape a picture, over real pictures, damaged files and a
-// format without a module, with Esc at many points, short of conventional memory, with a
-// small memory budget, and in floppy mode.
+// format without a module, with Esc at many points, short of conventional memory, within a
+// small memory bound (a picture larger than it decoded alone), and in floppy mode; the
+// workers begin with the longest decode.
 #include "pxr/print/read_ahead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -137,6 +141,22 @@ class ReadAheadTest : public ::testing::Test {
         return entries;
     }
 
+    // PXR_MEMORY_MB, or unset for 0.
+    void set_memory_bound(uint32_t mb) {
+        if (mb == 0) {
+            bench_.tp.system.env.erase("PXR_MEMORY_MB");
+        } else {
+            bench_.tp.system.env["PXR_MEMORY_MB"] = std::to_string(mb);
+        }
+    }
+
+    // A progressive photograph of many megapixels, the longest decode of any walk here.
+    void make_long_photo(const std::string& name) {
+        EXPECT_TRUE(testing_images::run("convert '" + bench_.tp.host_path("COFFEE.JPE") +
+                                        "' -resize 2400x1800! -quality 95 -interlace Plane '" +
+                                        bench_.tp.host_path(name) + "'"));
+    }
+
     // One F1 walk as the selector makes it, from the run's start to the redraw after it.
     Outcome print_walk(uint32_t threads, int esc_at = 0) {
         bench_.tp.system.env["PXR_THREADS"] = std::to_string(threads);
@@ -204,17 +224,21 @@ TEST_F(ReadAheadTest, EverySettingPrintsTheSameBytesWithSeveralThreads) {
         config().dither_method = s.dither;
         config().memory_type = s.memory;
         bench_.tp.paper.size = s.paper;
+        set_memory_bound(0);
         Outcome one = print_walk(1);
         EXPECT_EQ(one.stats.workers, 0u);
         EXPECT_NE(one.printed.size(), 0u);
-        for (uint32_t threads : {2u, 5u}) {
-            SCOPED_TRACE(threads);
+        // Two threads, many, and many within a bound that holds about two decodes.
+        const std::pair<uint32_t, uint32_t> runs[] = {{2, 0}, {8, 0}, {8, 3}};
+        for (auto [threads, bound_mb] : runs) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, bound " + std::to_string(bound_mb));
+            set_memory_bound(bound_mb);
             Outcome many = print_walk(threads);
             expect_same(one, many);
             EXPECT_EQ(many.stats.workers, threads - 1);
-            // Workers took pictures ahead; the main thread decodes what none has started.
-            EXPECT_GE(many.stats.taken, 1u);
+            // The main thread decodes what no worker has begun; the workers take the rest.
             EXPECT_EQ(many.stats.taken + many.stats.decoded_here, many.stats.opened);
+            EXPECT_LE(many.stats.most_held, many.stats.budget);
         }
     }
 }
@@ -253,11 +277,16 @@ TEST_F(ReadAheadTest, EscStopsAtTheSamePointWithSeveralThreads) {
         ASSERT_GT(polls, 100);
         for (int esc_at : {1, 7, polls / 9, polls / 4, polls / 2, polls * 3 / 4, polls - 2}) {
             SCOPED_TRACE(esc_at);
+            set_memory_bound(0);
             Outcome one = print_walk(1, esc_at);
-            Outcome many = print_walk(4, esc_at);
-            expect_same(one, many);
             EXPECT_NE(one.results.back() & ACTION_STOP, 0);
-            EXPECT_EQ(read_ahead_stats(*current_print_run()).workers, 3u);
+            for (auto [threads, bound_mb] : {std::pair{2u, 0u}, std::pair{6u, 3u}}) {
+                SCOPED_TRACE(threads);
+                set_memory_bound(bound_mb);
+                Outcome many = print_walk(threads, esc_at);
+                expect_same(one, many);
+                EXPECT_EQ(read_ahead_stats(*current_print_run()).workers, threads - 1);
+            }
         }
     }
 }
@@ -316,16 +345,47 @@ TEST_F(ReadAheadTest, ShortConventionalMemoryFailsTheSameFiles) {
     EXPECT_GT(many.stats.decoded_here, 0u) << "files whose buffers do not fit are read here";
 }
 
-// A budget that holds about one picture: the workers take it in turn, the bytes stay.
-TEST_F(ReadAheadTest, ASmallMemoryBudgetIsSharedAndKept) {
+// A bound that what the program holds already leaves little of: the budget is the rest, the
+// window and the decodes stay within it, and a progressive photograph that needs more than
+// all of it decodes alone. The bytes stay.
+TEST_F(ReadAheadTest, ASmallMemoryBoundHoldsAndALargerPictureDecodesAlone) {
     config().fit_to_frame = 1;
+    make_long_photo("LONG.JPG");
+    walk_.insert(walk_.begin() + 4, "LONG.JPG");
+    set_memory_bound(0);
     Outcome one = print_walk(1);
-    bench_.tp.system.available_memory_bytes = 2 * 1400 * 1024;  // a budget of 1.4 MB
+    set_memory_bound(4);
+    bench_.tp.system.resident_memory_bytes = 1 << 20;
     Outcome many = print_walk(6);
     expect_same(one, many);
-    EXPECT_EQ(many.stats.budget, 1400u * 1024);
-    EXPECT_LE(many.stats.most_budget, many.stats.budget);
+    EXPECT_EQ(many.stats.bound, 4u << 20);
+    EXPECT_EQ(many.stats.budget, 3u << 20);
+    EXPECT_LE(many.stats.most_held, many.stats.budget);
+    EXPECT_GE(many.stats.alone, 1u) << "the photograph's coefficients alone outgrow the budget";
     EXPECT_GE(many.stats.taken, 1u);
+}
+
+// One worker reads every header first and begins with the decode that takes longest: a
+// progressive photograph of many megapixels in the middle of the walk, not the next file.
+TEST_F(ReadAheadTest, TheLongestDecodeBeginsFirst) {
+    make_long_photo("LONG.JPG");
+    walk_ = {"CAT.PPM",   "CHECKER.BMP", "CUBE.PCX",  "GRADIENT.PNG", "LINES.GIF", "LINES.PBM",
+             "RINGS.PNG", "LONG.JPG",    "TILES.BMP", "WAVES.TGA",    "CAT.JPG",   "COFFEE.TIF"};
+    const uint32_t longest = 7;
+    Outcome one = print_walk(1);
+    // The main thread decodes the first files in their turns meanwhile; on a loaded machine it
+    // may come to the photograph before the worker has begun anything, so a few walks may be
+    // needed to see the worker's first choice.
+    bool seen = false;
+    for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+        Outcome two = print_walk(2);
+        expect_same(one, two);
+        if (!two.stats.decode_order.empty()) {
+            EXPECT_EQ(two.stats.decode_order.front(), longest);
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
@@ -366,21 +426,37 @@ TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
     EXPECT_GE(taken, 1u);
 }
 
-TEST_F(ReadAheadTest, HostSettingForTheThreads) {
+TEST_F(ReadAheadTest, HostSettingsForTheThreadsAndTheMemoryBound) {
     struct Case {
         const char* value;  // null: unset
         uint32_t threads;
+        uint64_t bound_mb;  // with 16 GiB of memory
     };
     bench_.tp.system.processors = 6;
-    const Case cases[] = {{nullptr, 6}, {"1", 1},  {"3", 3},   {"0", 6},
-                          {"many", 6},  {"-2", 6}, {"500", 64}};
+    bench_.tp.system.physical_memory_bytes = 16ull << 30;
+    const Case cases[] = {
+        {nullptr, 6, 512},     {"1", 1, 1},    {"3", 3, 3},      {"0", 6, 512},
+        {"many", 6, 512},      {"-2", 6, 512}, {"500", 64, 500}, {"99999999", 64, 99999999},
+        {"9999999999", 6, 512}};
     for (const Case& c : cases) {
-        if (c.value == nullptr) {
-            bench_.tp.system.env.erase("PXR_THREADS");
-        } else {
-            bench_.tp.system.env["PXR_THREADS"] = c.value;
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        for (const char* name : {"PXR_THREADS", "PXR_MEMORY_MB"}) {
+            if (c.value == nullptr) {
+                bench_.tp.system.env.erase(name);
+            } else {
+                bench_.tp.system.env[name] = c.value;
+            }
         }
-        EXPECT_EQ(read_ahead_threads(), c.threads) << (c.value ? c.value : "unset");
+        EXPECT_EQ(read_ahead_threads(), c.threads);
+        EXPECT_EQ(read_ahead_memory_bound(), std::min<uint64_t>(c.bound_mb, 1u << 20) << 20);
+    }
+    // Unset: 512 MiB, or an eighth of a smaller machine's memory.
+    bench_.tp.system.env.erase("PXR_MEMORY_MB");
+    const std::pair<uint64_t, uint64_t> machines[] = {
+        {0, 512}, {1ull << 30, 128}, {2ull << 30, 256}, {4ull << 30, 512}, {64ull << 30, 512}};
+    for (auto [memory, bound_mb] : machines) {
+        bench_.tp.system.physical_memory_bytes = memory;
+        EXPECT_EQ(read_ahead_memory_bound(), bound_mb << 20) << memory;
     }
 }
 

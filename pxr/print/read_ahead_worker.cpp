@@ -1,7 +1,8 @@
-// The read-ahead's workers: each takes the first queued picture, reads its header and decodes
-// it as a file's turn would (frame_decode.h), with its file, host memory for the decoder's
-// buffers (told to the main thread through the picture's events) and the picture's stop flag,
-// and waits for the next one.
+// The read-ahead's workers: each reads the header of the first file opened ahead whose header
+// is unread, or else decodes the queried picture that takes longest once the budget holds it,
+// as a file's turn would (frame_decode.h), with its file, host memory for the decoder's
+// buffers (told to the main thread through the picture's events) and the picture's stop flag;
+// then it looks for the next piece of work.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -67,62 +68,66 @@ class WorkerWatch : public LineWatch {
     Picture& picture_;
 };
 
-// About what the decoder holds at most: one decoded picture (a progressive JPEG's
-// coefficients, a picture turned upright or interlaced).
-uint64_t decoding_bytes(const ImageInfo& info) {
-    uint64_t pixels = static_cast<uint64_t>(info.width) * info.height;
-    return info.bits_per_pixel == 1 ? pixels / 8 : info.bits_per_pixel > 8 ? pixels * 3 : pixels;
-}
-
-void finish(Plan& plan, Picture& p) {
-    MutexLock hold(plan.lock);
-    if (plan.stage(p) == Stage::DROPPED) {
-        free_picture(plan, p);
-        plan.set_stage(p, Stage::RELEASED);
-    } else {
-        plan.set_stage(p, Stage::FINISHED);
-    }
-    count_waiting(plan);
-    plan.progress.notify_all();
-}
-
 // The tables of acquisition for this picture, in host memory.
 struct Tables {
     uint8_t grey_map[256] = {};
     uint16_t scale_table[2 * MAX_FRAME_SIDE] = {};
 };
 
-// The query: the header, and whether the picture can be shaped here as in its turn.
-bool query(Plan& plan, Picture& p, DecodeMemory& memory, const Tables* tables) {
-    const Settings& s = plan.settings;
-    FileSource source;
-    ImageInfo info = {};
-    bool ok = source.attach(p.file.get()) &&
-              decode_header(p.module->decode, source, memory, &info) == RESULT_OK &&
-              info.width != 0 && info.height != 0;
-    bool scaled = ok && s.fit && tables != nullptr &&
-                  static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
-    MutexLock hold(plan.lock);
-    p.query_info = info;
-    p.query_ok = ok && tables != nullptr;
-    p.scaled = scaled;
-    if (plan.stage(p) == Stage::QUERYING) {
-        plan.set_stage(p, Stage::DECODING);
+// Host memory for one piece of work on a picture, its buffers recorded; the conventional
+// memory it reached for is counted into the picture.
+template <typename Work>
+void with_host_memory(Plan& plan, Picture& p, Work work) {
+    Recorder recorder(plan, p);
+    uint32_t refusals = far_refusals_on_this_thread();
+    {
+        HostMemory memory(&recorder);
+        work(memory);
     }
-    plan.progress.notify_all();
-    if (!p.query_ok) {
-        pass_budget(plan, p);
-    }
-    return p.query_ok;
+    p.arena_refusals += far_refusals_on_this_thread() - refusals;
 }
 
-void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
+// The header, whether the picture can be shaped here as in its turn, and what its decode will
+// take. A header that cannot be read leaves the file to its turn.
+void query(Plan& plan, Picture& p) {
     const Settings& s = plan.settings;
+    ImageInfo info = {};
+    DecodeWork work;
+    bool ok = false;
+    with_host_memory(plan, p, [&](DecodeMemory& memory) {
+        FileSource source;
+        ok = source.attach(p.file.get()) &&
+             decode_header(p.module->decode, source, memory, &info, &work) == RESULT_OK &&
+             info.width != 0 && info.height != 0;
+    });
+    DecodeEstimate estimate = estimate_decode(s, info, work, p.file->size());
+    MutexLock hold(plan.lock);
+    p.query_info = info;
+    p.query_ok = ok;
+    p.scaled =
+        ok && s.fit && static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
+    p.estimate = estimate;
+    if (plan.stage(p) == Stage::DROPPED) {
+        free_picture(plan, p);
+        plan.set_stage(p, Stage::RELEASED);
+    } else if (!ok) {
+        p.file.reset();
+        plan.set_stage(p, Stage::FINISHED);
+    } else {
+        plan.set_stage(p, Stage::QUERIED);
+    }
+    plan.work.notify_all();
+    plan.progress.notify_all();
+}
+
+void decode_lines(Plan& plan, Picture& p, DecodeMemory& memory) {
+    const Settings& s = plan.settings;
+    const ImageInfo& info = p.query_info;
     auto tables = std::unique_ptr<Tables>(new (std::nothrow) Tables);
-    if (!query(plan, p, memory, tables.get())) {
+    if (tables == nullptr) {
+        p.outcome.result = RESULT_NO_MEMORY;
         return;
     }
-    const ImageInfo& info = p.query_info;
     if (info.bits_per_pixel != 1 && info.bits_per_pixel != 24) {
         fill_grey_map(info, s.halftone, tables->grey_map);
     }
@@ -131,17 +136,7 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     }
     FrameShape shape = make_frame_shape(info, s.frame_width, s.frame_height, s.rule,
                                         tables->grey_map, p.scaled ? tables->scale_table : nullptr);
-    uint16_t line_bytes = shape.line_bytes;
-    size_t frame_bytes = static_cast<size_t>(line_bytes) * s.frame_height;
-    uint64_t working = decoding_bytes(info);
-    {
-        MutexLock hold(plan.lock);
-        if (!take_budget(plan, p, working + frame_bytes, hold)) {
-            p.outcome.result = RESULT_ABORTED;
-            return;
-        }
-    }
-    if (!p.picture.allocate(line_bytes, s.frame_height)) {
+    if (!p.picture.allocate(shape.line_bytes, s.frame_height)) {
         p.outcome.result = RESULT_NO_MEMORY;
         return;
     }
@@ -158,50 +153,75 @@ void decode(Plan& plan, Picture& p, DecodeMemory& memory) {
     } else {
         p.outcome.result = RESULT_FILE_ERROR;
     }
+}
+
+void decode(Plan& plan, Picture& p) {
+    with_host_memory(plan, p, [&](DecodeMemory& memory) { decode_lines(plan, p, memory); });
     MutexLock hold(plan.lock);
-    give_back_budget(plan, p, working);
-}
-
-void decode_with_host_memory(Plan& plan, Picture& p) {
-    Recorder recorder(plan, p);
-    uint32_t refusals = far_refusals_on_this_thread();
-    {
-        HostMemory memory(&recorder);
-        decode(plan, p, memory);
+    end_decode(plan, &plan.decode_held(p));
+    p.file.reset();
+    if (plan.stage(p) == Stage::DROPPED) {
+        free_picture(plan, p);
+        plan.set_stage(p, Stage::RELEASED);
+    } else {
+        plan.set_stage(p, Stage::FINISHED);
     }
-    p.arena_refusals = far_refusals_on_this_thread() - refusals;
-    finish(plan, p);
+    count_waiting(plan);
+    plan.progress.notify_all();
 }
 
-Picture* next_queued(Plan& plan) PXR_REQUIRES(plan.lock) {
-    for (uint32_t i = plan.current; i < plan.pictures.size(); ++i) {
+struct Job {
+    Picture* picture = nullptr;
+    bool query = false;
+    bool hand_back = false;
+};
+
+// Headers first, in file order (the order of the decodes needs them), then the longest decode
+// once the budget holds it; nothing while the turn's own decode waits for budget.
+Job next_job(Plan& plan, uint32_t thread) PXR_REQUIRES(plan.lock) {
+    for (size_t i = plan.current; i < plan.pictures.size(); ++i) {
         Picture& p = *plan.pictures[i];
         if (plan.stage(p) == Stage::NOT_OPENED) {
-            return nullptr;  // files are opened in order
+            break;  // files are opened in order
         }
         if (plan.stage(p) == Stage::QUEUED) {
-            return &p;
+            plan.set_stage(p, Stage::QUERYING);
+            return {&p, true};
         }
     }
-    return nullptr;
+    Picture* longest = plan.main_waiting ? nullptr : longest_queried(plan);
+    if (longest == nullptr || !decode_fits(plan, longest->estimate.bytes)) {
+        return {};
+    }
+    bool hand_back =
+        begin_decode(plan, thread, longest->estimate.bytes, &plan.decode_held(*longest));
+    plan.set_stage(*longest, Stage::DECODING);
+    plan.stats.decode_order.push_back(longest->index);
+    return {longest, false, hand_back};
 }
 
 }  // namespace
 
-void run_worker(Plan& plan) {
+void run_worker(Plan& plan, uint32_t thread) {
     for (;;) {
-        Picture* p = nullptr;
+        Job job;
         {
             MutexLock hold(plan.lock);
-            while (!plan.ending && (p = next_queued(plan)) == nullptr) {
+            while (!plan.ending && (job = next_job(plan, thread)).picture == nullptr) {
                 hold.wait(plan.work);
             }
             if (plan.ending) {
                 return;
             }
-            plan.set_stage(*p, Stage::QUERYING);
         }
-        decode_with_host_memory(plan, *p);
+        if (job.hand_back) {
+            platform().system->hand_back_freed_memory();
+        }
+        if (job.query) {
+            query(plan, *job.picture);
+        } else {
+            decode(plan, *job.picture);
+        }
     }
 }
 

@@ -23,7 +23,7 @@ run() {
 for option in --help -h; do
   run "PXR $option" 0 ./PXR /HLJ "$option"
   head -1 out | grep -qx 'Usage: PXR \[/SWITCH\]\.\.\.' || fail "PXR $option: $(head -3 out)"
-  for name in /LP1 /PSC /HLJ /MON --version PXR_LPT1 PXR_PAPER PXR_THREADS PXR_EXIF TEMP; do
+  for name in /LP1 /PSC /HLJ /MON --version PXR_LPT1 PXR_PAPER PXR_THREADS PXR_MEMORY_MB PXR_EXIF TEMP; do
     grep -qF -- "$name" out || fail "PXR $option does not name $name"
   done
   [ ! -s err ] || fail "PXR $option wrote on standard error: $(cat err)"

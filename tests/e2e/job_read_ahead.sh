@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Reading ahead changes nothing but the time: the same catalogue printed with PXR_THREADS=1
-# and with four threads is the same bytes, with the same screen at its end, for PostScript and
-# LaserJet, over real photographs (one progressive and turned by its EXIF orientation), a
-# photograph cut short, a damaged GIF and a file that is no picture. Esc while a picture goes
+# Reading ahead changes nothing but the time: the same catalogue printed with PXR_THREADS=1,
+# with four threads, and with six threads within a memory bound of 16 MiB (PXR_MEMORY_MB, which
+# a large progressive photograph outgrows alone) is the same bytes, with the same screen at
+# its end, for PostScript and LaserJet, over real photographs (one progressive and turned by
+# its EXIF orientation), a photograph cut short, a damaged GIF and a file that is no picture. Esc while a picture goes
 # to a slow printer stops the read-ahead run as it stops the one-thread run: what was printed
 # before the stopped picture is what the one-thread run printed, and PXR goes on and ends
 # normally.
@@ -16,18 +17,20 @@ cd "$dir"
 image BIG1.JPG rose: -resize 1600x1200! -quality 90
 image BIG2.JPG wizard: -resize 1200x1600! -quality 85
 convert COFFEE.JPE -resize 1280x768! -interlace Plane PROG.JPG
+convert COFFEE.JPE -resize 2400x1800! -interlace Plane LONG.JPG
 jpegtran -perfect -rotate 90 PROG.JPG > TURNED.JPG
 exiftool -q -overwrite_original -n -Orientation=6 TURNED.JPG
 rm PROG.JPG
 head -c 20000 BIG1.JPG > CUT.JPG
 printf 'not a picture' > FAKE.PNG
 
-# start THREADS OUT SWITCH: PXR in a session of its own; the last run's session goes once the
-# new one stands (so that the tmux server never runs out of sessions between two runs).
+# start THREADS OUT SWITCH: PXR in a session of its own (within MEMORY_MB MiB when that is
+# set); the last run's session goes once the new one stands (so that the tmux server never
+# runs out of sessions between two runs).
 start() {
   local old="$E2E_SESSION"
   E2E_SESSION="pxr-e2e-$$-$RANDOM"
-  e2e_start "$dir" env PXR_THREADS="$1" PXR_LPT1="$2" ./PXR "$3" /DTN
+  e2e_start "$dir" env PXR_THREADS="$1" PXR_MEMORY_MB="${MEMORY_MB:-}" PXR_LPT1="$2" ./PXR "$3" /DTN
   tmux kill-session -t "$old" 2>/dev/null || true
   e2e_wait_for '\[ Page 1 of' 10
 }
@@ -50,11 +53,15 @@ print_all() {
 for switch in /PSC /HLJ; do
   one="$E2E_WORK/one${switch#/}"
   four="$E2E_WORK/four${switch#/}"
+  bounded="$E2E_WORK/bounded${switch#/}"
   print_all 1 "$one" "$switch"
   print_all 4 "$four" "$switch"
+  MEMORY_MB=16 print_all 6 "$bounded" "$switch"
   [ -s "$one" ] || e2e_fail "$switch: nothing printed"
-  cmp -s "$one" "$four" || e2e_fail "$switch: the printer bytes differ ($(cmp "$one" "$four" | head -n 1))"
-  diff "$one.screen" "$four.screen" >&2 || e2e_fail "$switch: the screens at the end differ"
+  for many in "$four" "$bounded"; do
+    cmp -s "$one" "$many" || e2e_fail "$switch: the printer bytes differ ($(cmp "$one" "$many" | head -n 1))"
+    diff "$one.screen" "$many.screen" >&2 || e2e_fail "$switch: the screens at the end differ"
+  done
 done
 [ "$(gs_pages "$E2E_WORK/onePSC")" -ge 2 ] || e2e_fail "the catalogue does not render"
 
