@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -167,6 +169,9 @@ class ReadAheadTest : public ::testing::Test {
         std::vector<FileEntry> entries = walk_entries();
         auto count = static_cast<uint16_t>(entries.size());
         announce_walk(entries.data(), count, KEY_F1);
+        if (threads > 1 && wait_for_a_worker_) {
+            wait_for_a_workers_decode();
+        }
         Outcome out;
         for (const FileEntry& entry : entries) {
             out.results.push_back(file_action(entry, KEY_F1, count));
@@ -196,7 +201,20 @@ class ReadAheadTest : public ::testing::Test {
 
     PrintBench bench_;
     PollKeyboard keys_;
+    // The first file's turn comes once a worker has begun a decode (the main thread would
+    // otherwise decode the files no worker has begun yet, the first among them, in their turns).
+    void wait_for_a_workers_decode() {
+        for (int ms = 0; ms < 10000; ++ms) {
+            if (!read_ahead_stats(*current_print_run()).decode_order.empty()) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "no worker began a decode";
+    }
+
     std::vector<std::string> walk_{std::begin(WALK), std::end(WALK)};
+    bool wait_for_a_worker_ = false;
 };
 
 TEST_F(ReadAheadTest, EverySettingPrintsTheSameBytesWithSeveralThreads) {
@@ -298,7 +316,8 @@ TEST_F(ReadAheadTest, EscWhileAWorkerHoldsAPictureStopsWhereOneThreadStops) {
     ASSERT_TRUE(testing_images::run(std::string(PXR_BUILD_DIR) +
                                     "/tools/make_test_picture png 1200 900 '" +
                                     bench_.tp.host_path("ADAM7.PNG") + "' interlaced rgb"));
-    walk_ = {"ADAM7.PNG", "CAT.JPG", "RINGS.PNG"};  // the turn comes to the first at once
+    walk_ = {"ADAM7.PNG", "CAT.JPG", "RINGS.PNG"};  // the longest decode: a worker's first
+    wait_for_a_worker_ = true;
     config().fit_to_frame = 1;
     config().printer_type = PRINTER_POSTSCRIPT;  // no font is sent (with a bar of its own)
     // Each walk on a clear screen, so that the bars drawn are the walk's own.
@@ -312,6 +331,7 @@ TEST_F(ReadAheadTest, EscWhileAWorkerHoldsAPictureStopsWhereOneThreadStops) {
         Outcome one = walk(1, esc_at);
         Outcome many = walk(3, esc_at);
         expect_same(one, many);
+        EXPECT_GE(many.stats.taken, 1u);
         EXPECT_EQ(one.results.size(), 1u);
         EXPECT_NE(one.status_rows[0].find("Aborting read in ADAM7.PNG"), std::string::npos);
         int blocks = 0;  // drawn over the box's track in the normal colour
@@ -366,26 +386,18 @@ TEST_F(ReadAheadTest, ASmallMemoryBoundHoldsAndALargerPictureDecodesAlone) {
 }
 
 // One worker reads every header first and begins with the decode that takes longest: a
-// progressive photograph of many megapixels in the middle of the walk, not the next file.
+// progressive photograph of many megapixels in the middle of the walk, not the first file.
 TEST_F(ReadAheadTest, TheLongestDecodeBeginsFirst) {
     make_long_photo("LONG.JPG");
     walk_ = {"CAT.PPM",   "CHECKER.BMP", "CUBE.PCX",  "GRADIENT.PNG", "LINES.GIF", "LINES.PBM",
              "RINGS.PNG", "LONG.JPG",    "TILES.BMP", "WAVES.TGA",    "CAT.JPG",   "COFFEE.TIF"};
     const uint32_t longest = 7;
     Outcome one = print_walk(1);
-    // The main thread decodes the first files in their turns meanwhile; on a loaded machine it
-    // may come to the photograph before the worker has begun anything, so a few walks may be
-    // needed to see the worker's first choice.
-    bool seen = false;
-    for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
-        Outcome two = print_walk(2);
-        expect_same(one, two);
-        if (!two.stats.decode_order.empty()) {
-            EXPECT_EQ(two.stats.decode_order.front(), longest);
-            seen = true;
-        }
-    }
-    EXPECT_TRUE(seen);
+    wait_for_a_worker_ = true;  // before the main thread decodes any file in its turn
+    Outcome two = print_walk(2);
+    expect_same(one, two);
+    ASSERT_FALSE(two.stats.decode_order.empty());
+    EXPECT_EQ(two.stats.decode_order.front(), longest);
 }
 
 TEST_F(ReadAheadTest, FloppyModeReadsAheadWithinEachDisk) {
