@@ -33,7 +33,9 @@
 // while they take at most a quarter of the budget, and at most MOST_AHEAD files ahead) and
 // the decodes in flight, the main thread's in the turn included (each holds what its decoder
 // says it will take, else a whole decoded picture). A decode that does not fit waits for
-// decodes to end; one that would not fit beside any other decodes alone.
+// decodes to end; one that would not fit beside any other decodes alone. Once the threads
+// could keep more of what their decodes freed than the budget (each about its largest
+// decode), freed memory goes back to the host at once (System::hand_back_freed_memory).
 //
 // The plan belongs to the print run (print_run.h) and lasts one walk. Every call here is for
 // the main thread. The workers touch nothing of the program but what the plan gives them:
