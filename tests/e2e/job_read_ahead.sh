@@ -11,6 +11,10 @@ set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
 dir="$E2E_WORK/pics"
+# The printed files go to a folder of their own: written beside the picture folder, they would
+# change the date of its parent, which the selector shows for "..", between the runs compared.
+out="$E2E_WORK/out"
+mkdir -p "$out"
 make_res "$dir" 0  # no eject countdown
 cp "$PXR_SOURCE_DIR"/demo/images/*.{JPG,JPE,GIF,PNG,TIF,BMP,PCX,TGA,PGM,PPM,PBM} "$dir"/
 cd "$dir"
@@ -51,9 +55,9 @@ print_all() {
 }
 
 for switch in /PSC /HLJ; do
-  one="$E2E_WORK/one${switch#/}"
-  four="$E2E_WORK/four${switch#/}"
-  bounded="$E2E_WORK/bounded${switch#/}"
+  one="$out/one${switch#/}"
+  four="$out/four${switch#/}"
+  bounded="$out/bounded${switch#/}"
   print_all 1 "$one" "$switch"
   print_all 4 "$four" "$switch"
   MEMORY_MB=16 print_all 6 "$bounded" "$switch"
@@ -63,10 +67,10 @@ for switch in /PSC /HLJ; do
     diff "$one.screen" "$many.screen" >&2 || e2e_fail "$switch: the screens at the end differ"
   done
 done
-[ "$(gs_pages "$E2E_WORK/onePSC")" -ge 2 ] || e2e_fail "the catalogue does not render"
+[ "$(gs_pages "$out/onePSC")" -ge 2 ] || e2e_fail "the catalogue does not render"
 
 # Esc while a picture from the fourth on goes to a slow printer.
-ps="$E2E_WORK/stopped.ps"
+ps="$out/stopped.ps"
 OUT="$(slow_pipe "$ps" 0.02)"
 start 4 "$OUT" /PSC
 e2e_keys a
@@ -78,7 +82,7 @@ e2e_wait_for 'All done' 10
 e2e_keys x
 e2e_wait_for 'F1 to print' 30
 leave_pxr
-full="$E2E_WORK/onePSC"
+full="$out/onePSC"
 same=$( (cmp "$ps" "$full" 2>/dev/null || true) | awk '{print $5}' | tr -d ,)
 [ -n "$same" ] || e2e_fail "the stopped run printed as much as the whole run"
 head -c "$((same - 1))" "$ps" > "$ps.same"
