@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/real_memory.h"
 #include "pxr/selector/file_ops.h"
+#include "pxr/selector/message_box.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/screen_driver.h"
@@ -28,32 +29,6 @@ constexpr int OFFLINE_ENTRY = 2;
 
 std::string drive_name(int drive) {
     return std::string(1, static_cast<char>('A' + drive)) + ":";
-}
-
-// The text in lines of at most `width` characters, broken at blanks; a word longer than a line
-// (a long path) is broken where the line ends.
-std::vector<std::string> wrapped(const std::string& text, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(' ', at);
-        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
-        at = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        while (line.size() > width) {
-            lines.push_back(line.substr(0, width));
-            line.erase(0, width);
-        }
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // "A: D:": the letters other than C: that stand for something on the host.
@@ -83,21 +58,6 @@ std::string drive_problem(int drive, const DriveDescription& d) {
         return name + " is the folder " + d.folder + ", which is missing.";
     }
     return name + " is the folder " + d.folder + ", which cannot be read (" + d.reason + ").";
-}
-
-// A framed box of the lines, at least `inner` cells wide inside, in the style of the
-// message boxes.
-std::string framed(const std::vector<std::string>& lines, size_t inner) {
-    for (const std::string& line : lines) {
-        inner = std::max(inner, line.size() + 2);
-    }
-    std::string text = "\xDA" + std::string(inner, '\xC4') + "\xBF";
-    for (const std::string& line : lines) {
-        std::string cell = " " + line;
-        text += "\r\xB3" + cell + std::string(inner - cell.size(), ' ') + "\xB3";
-    }
-    text += "\r\xC0" + std::string(inner, '\xC4') + "\xD9";
-    return text;
 }
 
 // Remembers the current drive and directory ("C:\IMAGES") to go back to after a disk error.
@@ -148,12 +108,12 @@ std::vector<std::string> offline_drive_lines(int drive) {
     if (!d.known) {
         return {};
     }
-    std::vector<std::string> lines = wrapped(drive_problem(drive, d), WRAP_WIDTH);
+    std::vector<std::string> lines = wrapped_lines(drive_problem(drive, d), WRAP_WIDTH);
     std::string letters = mapped_letters(files);
     std::string mapping = letters.empty()
                               ? std::string("PXR_DRIVES maps no letter; C: is the host's root.")
                               : "PXR_DRIVES maps " + letters + ".";
-    std::vector<std::string> mapping_lines = wrapped(mapping, WRAP_WIDTH);
+    std::vector<std::string> mapping_lines = wrapped_lines(mapping, WRAP_WIDTH);
     lines.insert(lines.end(), mapping_lines.begin(), mapping_lines.end());
     if (lines.size() > MOST_LINES) {
         lines.resize(MOST_LINES);
@@ -166,8 +126,12 @@ void show_offline_drive(int drive) {
     int column = (SCREEN_COLUMNS - entry.width) / 2;
     int row = (SCREEN_ROWS - entry.height) / 2;
     std::vector<std::string> lines = offline_drive_lines(drive);
-    std::string host_box = lines.empty() ? std::string() : framed(lines, entry.width - 2);
-    int host_width = lines.empty() ? 0 : static_cast<int>(host_box.find('\r'));
+    size_t inner = static_cast<size_t>(entry.width - 2);
+    for (std::string& line : lines) {
+        line.insert(0, " ");
+        inner = std::max(inner, line.size() + 1);
+    }
+    int host_width = lines.empty() ? 0 : static_cast<int>(inner) + 2;
     int host_height = lines.empty() ? 0 : static_cast<int>(lines.size()) + 2;
     int host_column = (SCREEN_COLUMNS - host_width) / 2;
     int left = std::min(column, host_column);
@@ -176,8 +140,7 @@ void show_offline_drive(int drive) {
     uint8_t* saved = save_screen_rect(left, row, width, height);
     draw_message_box(OFFLINE_ENTRY);
     if (!lines.empty()) {
-        draw_box(screen_address, host_box.c_str(), host_column, row + entry.height,
-                 config().inverse_colour);
+        draw_lines_box_at(lines, inner, row + entry.height);
     }
     read_key();
     if (saved != nullptr) {

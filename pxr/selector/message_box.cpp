@@ -31,9 +31,10 @@ std::string trimmed(std::string text) {
     return text;
 }
 
-// The words of `text` in lines of at most `width` characters after `indent`; a word longer
-// than a line is cut into pieces.
-std::vector<std::string> wrapped(const std::string& text, size_t width, const std::string& indent) {
+}  // namespace
+
+std::vector<std::string> wrapped_lines(const std::string& text, size_t width,
+                                       const std::string& indent) {
     std::vector<std::string> lines;
     std::string line;
     size_t at = 0;
@@ -41,23 +42,21 @@ std::vector<std::string> wrapped(const std::string& text, size_t width, const st
         size_t end = text.find(' ', at);
         std::string word = text.substr(at, end == std::string::npos ? end : end - at);
         at = end == std::string::npos ? text.size() : end + 1;
-        while (word.size() > width) {
-            lines.push_back(indent + word.substr(0, width));
-            word.erase(0, width);
-        }
         if (!line.empty() && line.size() + 1 + word.size() > width) {
             lines.push_back(indent + line);
             line.clear();
         }
         line += (line.empty() ? "" : " ") + word;
+        while (line.size() > width) {
+            lines.push_back(indent + line.substr(0, width));
+            line.erase(0, width);
+        }
     }
     if (!line.empty()) {
         lines.push_back(indent + line);
     }
     return lines;
 }
-
-}  // namespace
 
 std::vector<std::string> box_text_lines(const std::string& box_text) {
     std::vector<std::string> lines;
@@ -109,7 +108,8 @@ void draw_box_with_reason(int entry, const char* name, const std::string& reason
     if (!lines.empty() && lines.back().empty()) {
         lines.pop_back();
     }
-    std::vector<std::string> reason_lines = wrapped("(" + reason + ")", MESSAGE_BOX_INNER - 1, " ");
+    std::vector<std::string> reason_lines =
+        wrapped_lines("(" + reason + ")", MESSAGE_BOX_INNER - 1, " ");
     lines.insert(lines.end(), reason_lines.begin(), reason_lines.end());
     draw_lines_box(lines, MESSAGE_BOX_INNER);
 }

@@ -12,6 +12,11 @@ namespace pxr {
 // edges are left out.
 std::vector<std::string> box_text_lines(const std::string& box_text);
 
+// The words of `text` in lines of at most `width` characters, each after `indent`; a word
+// longer than a line (a long path) is cut into pieces.
+std::vector<std::string> wrapped_lines(const std::string& text, size_t width,
+                                       const std::string& indent = "");
+
 // Draws lines in a frame `inner` columns wide inside, centred on the screen. A line that is
 // exactly "-" is a dividing line; longer lines are cut.
 void draw_lines_box(const std::vector<std::string>& lines, size_t inner);
