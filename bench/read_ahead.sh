@@ -153,7 +153,7 @@ cp "$build/PXR" "$res" "$work/longest.part/"
 mv "$work/longest.part" "$work/set-longest"
 
 two=$(taskset -c "$two_cores" nproc)
-echo "Read-ahead benchmark on $cores cores, $(date -u '+%Y-%m-%d %H:%M UTC'), PXR $(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo '?')"
+echo "Read-ahead benchmark on $cores cores, $(date -u '+%Y-%m-%d %H:%M UTC'), the PXR of $build"
 echo "  photographs of $photos ($set_count), in mixed order; the longest decode: $longest ($longest_time s in libjpeg-turbo alone)"
 echo "  grey PostScript, PXR /PSC /POR /FIT /HFT; wall time from F1 to the last byte; $runs runs of each, alternating"
 
@@ -190,8 +190,9 @@ for row in "${ROWS[@]}"; do
     continue
   fi
   same="$(awk -v r="$id" '$1 == r { print $2 }' "$work/same" 2>/dev/null | sort -u | tr '\n' ' ')"
-  printf '  %-64s %7.2f %7.2f %8.1f %6s\n' "$(field "$row" 5)" "$w" "$(figure "$id" 3)" \
-    "$(awk -v k="$(figure "$id" 4)" 'BEGIN { print k / 1024 }')" "${same:--}"
+  # awk formats every figure, here as in the goals below, so that both round alike.
+  awk -v t="$(field "$row" 5)" -v w="$w" -v c="$(figure "$id" 3)" -v k="$(figure "$id" 4)" \
+    -v b="${same:--}" 'BEGIN { printf "  %-64s %7.2f %7.2f %8.1f %6s\n", t, w, c, k / 1024, b }'
 done
 
 echo
