@@ -10,9 +10,10 @@
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
 
-dir="$E2E_WORK/pics"
-# The printed files go to a folder of their own: written beside the picture folder, they would
-# change the date of its parent, which the selector shows for "..", between the runs compared.
+# The selector shows the date of the picture folder's parent (its ".." entry), and the runs'
+# screens are compared: the parent is a folder of its own, whose date no run changes (each
+# session writes its status file into $E2E_WORK), and the printed files go elsewhere.
+dir="$E2E_WORK/pics/album"
 out="$E2E_WORK/out"
 mkdir -p "$out"
 make_res "$dir" 0  # no eject countdown
