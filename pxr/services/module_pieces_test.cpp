@@ -13,6 +13,7 @@
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
+#include "pxr/services/startup_fixture.h"
 
 namespace pxr {
 namespace {
@@ -26,16 +27,8 @@ std::string read_file(const std::string& path) {
 
 class BuiltResourceFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        reset_resources();
-        reset_message_table();
-        config() = default_config_block();
-        screen_address = nullptr;
-    }
-    void TearDown() override {
-        reset_resources();
-        config() = default_config_block();
-    }
+    void SetUp() override { testing::reset_program_state(); }
+    void TearDown() override { testing::reset_program_state(); }
 
     void load(const std::string& built) {
         std::string bytes = read_file(std::string(PXR_BUILD_DIR) + "/" + built);

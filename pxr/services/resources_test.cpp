@@ -31,16 +31,8 @@ class ResourcesTest : public ::testing::Test {
   protected:
     explicit ResourcesTest(const TestPlatformOptions& options = {}) : tp(options) {}
 
-    void SetUp() override {
-        reset_resources();
-        reset_message_table();
-        config() = default_config_block();
-        screen_address = nullptr;
-    }
-    void TearDown() override {
-        reset_resources();
-        config() = default_config_block();
-    }
+    void SetUp() override { testing::reset_program_state(); }
+    void TearDown() override { testing::reset_program_state(); }
 
     void write_res(const std::vector<RawResource>& resources, const std::string& where = "PXR.RES",
                    int count = -1) {

@@ -7,9 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "modules/module_image.h"
+#include "pxr/services/config.h"
+#include "pxr/services/message_table.h"
+#include "pxr/services/resources.h"
 
 namespace pxr::testing {
+
+// The program-wide state a start-up leaves behind, made as it is when the program starts: no
+// resources, the compiled texts, the default settings, no text screen found.
+inline void reset_program_state() {
+    reset_resources();
+    reset_message_table();
+    config() = default_config_block();
+    screen_address = nullptr;
+}
 
 struct RawResource {
     std::string type;  // 4 characters

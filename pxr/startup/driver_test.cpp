@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -14,6 +14,7 @@
 #include "pxr/services/program_exit.h"
 #include "pxr/services/resources.h"
 #include "pxr/services/startup_fixture.h"
+#include "pxr/startup/program_run_fixture.h"
 
 namespace pxr {
 namespace {
@@ -29,7 +30,7 @@ using testing::text_resource;
 // reports a key as waiting, and ends the program with status 99 when the script runs out.
 // With stop_at_end, a stop signal arrives instead when the script runs out, and from then on
 // every key is Esc, as on the host.
-class KeyScript : public Keyboard {
+class KeyScript : public testing::QueuedKeys {
   public:
     bool key_waiting() override { return stopped(); }
     uint8_t read_key_byte() override {
@@ -42,23 +43,9 @@ class KeyScript : public Keyboard {
             }
             return KEY_ESC;
         }
-        if (bytes.empty()) {
-            throw ProgramExit{99};
-        }
-        uint8_t b = bytes.front();
-        bytes.pop_front();
-        return b;
-    }
-    void push(uint16_t key) {
-        if ((key & 0xFF) == 0) {
-            bytes.push_back(0);
-            bytes.push_back(static_cast<uint8_t>(key >> 8));
-        } else {
-            bytes.push_back(static_cast<uint8_t>(key));
-        }
+        return QueuedKeys::read_key_byte();
     }
     bool stopped() const { return stop_at_end != nullptr && stop_at_end->stop_requested(); }
-    std::deque<uint8_t> bytes;
     TestSystem* stop_at_end = nullptr;
     int reads_after_stop = 0;
 };
@@ -67,29 +54,11 @@ class DriverTest : public ::testing::Test {
   protected:
     void SetUp() override {
         install_keys();
-        reset_resources();
-        reset_message_table();
-        config() = default_config_block();
-        screen_address = nullptr;
+        testing::reset_program_state();
     }
-    void TearDown() override {
-        reset_resources();
-        config() = default_config_block();
-        screen_address = nullptr;
-    }
+    void TearDown() override { testing::reset_program_state(); }
 
-    int run(std::vector<std::string> args = {}) {
-        std::vector<char*> argv = {const_cast<char*>("PXR")};
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        try {
-            pxr_main(static_cast<int>(argv.size()), argv.data());
-        } catch (const ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
-    }
+    int run(std::vector<std::string> args = {}) { return testing::run_pxr_main(std::move(args)); }
 
     void install_keys() {
         Platform p = platform();

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -14,37 +15,18 @@
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
 #include "pxr/startup/driver.h"
+#include "pxr/startup/program_run_fixture.h"
 
 namespace pxr {
 namespace {
 
 class LongOptionsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        reset_resources();
-        reset_message_table();
-        config() = default_config_block();
-        screen_address = nullptr;
-    }
-    void TearDown() override {
-        reset_resources();
-        config() = default_config_block();
-        screen_address = nullptr;
-    }
+    void SetUp() override { testing::reset_program_state(); }
+    void TearDown() override { testing::reset_program_state(); }
 
     // The exit status of PXR with these arguments (no PXR.RES: a run that goes on fails there).
-    int run(std::vector<std::string> args) {
-        std::vector<char*> argv = {const_cast<char*>("PXR")};
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        try {
-            pxr_main(static_cast<int>(argv.size()), argv.data());
-        } catch (const ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
-    }
+    int run(std::vector<std::string> args) { return testing::run_pxr_main(std::move(args)); }
 
     TestPlatform tp;
 };

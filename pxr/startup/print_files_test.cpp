@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/console.h"
@@ -19,33 +19,10 @@
 #include "pxr/services/message_table.h"
 #include "pxr/services/resources.h"
 #include "pxr/startup/driver.h"
+#include "pxr/startup/program_run_fixture.h"
 
 namespace pxr {
 namespace {
-
-// Keys for the selector; none is ever waiting, and a read after the last ends the program
-// with status 99.
-class SelectorKeys : public Keyboard {
-  public:
-    bool key_waiting() override { return false; }
-    uint8_t read_key_byte() override {
-        if (bytes.empty()) {
-            throw ProgramExit{99};
-        }
-        uint8_t b = bytes.front();
-        bytes.pop_front();
-        return b;
-    }
-    void push(uint16_t key) {
-        if ((key & 0xFF) == 0) {
-            bytes.push_back(0);
-            bytes.push_back(static_cast<uint8_t>(key >> 8));
-        } else {
-            bytes.push_back(static_cast<uint8_t>(key));
-        }
-    }
-    std::deque<uint8_t> bytes;
-};
 
 // A grey PGM of w x h whose rows run from `level` down.
 std::string grey_pgm(int w, int h, int level) {
@@ -74,25 +51,13 @@ class PrintFilesTest : public ::testing::Test {
     void TearDown() override { reset(); }
 
     void reset() {
-        reset_resources();
-        reset_message_table();
-        config() = default_config_block();
+        testing::reset_program_state();
         std::strcpy(config().program_path, "C:\\");
-        screen_address = nullptr;
     }
 
     int run(std::vector<std::string> args) {
         reset();
-        std::vector<char*> argv = {const_cast<char*>("PXR")};
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        try {
-            pxr_main(static_cast<int>(argv.size()), argv.data());
-        } catch (const ProgramExit& e) {
-            return e.status;
-        }
-        return -1;
+        return testing::run_pxr_main(std::move(args));
     }
 
     // What F1 prints with every file of the folder tagged (A, F1, Esc, Y).
@@ -119,7 +84,7 @@ class PrintFilesTest : public ::testing::Test {
     std::string path(const std::string& relative) const { return tp.host_path(relative); }
 
     TestPlatform tp;
-    SelectorKeys keys;
+    testing::QueuedKeys keys;
 };
 
 TEST_F(PrintFilesTest, TheFilesPrintAsF1PrintsThemTaggedInTheirFolder) {
@@ -224,7 +189,7 @@ TEST_F(PrintFilesTest, TheDestinationAndTheUsage) {
         {{"--print", "-q", path("A.PGM")}, false, 2, "PXR: unknown option -q"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         tp.system.stderr_text.clear();
         tp.system.stdout_terminal = c.stdout_terminal;
         EXPECT_EQ(run(c.args), c.status);
