@@ -7,8 +7,16 @@ E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/pxr-e2e-XXXXXX")"
 E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
 E2E_SHORT=""
 
+# Every test talks to a tmux server of its own, which stays up between its sessions: on a
+# server shared by the tests that run at once, or one that ends with its last session, a new
+# session started just after another was killed could meet a server on its way out ("server
+# exited unexpectedly"). Every `tmux` of a test that sources this file is this one; its
+# socket is in the work folder and goes with it.
+echo "set -s exit-empty off" >"$E2E_WORK/tmux.conf"
+tmux() { command tmux -S "$E2E_WORK/tmux.socket" -f "$E2E_WORK/tmux.conf" "$@"; }
+
 e2e_cleanup() {
-  tmux kill-session -t "$E2E_SESSION" 2>/dev/null || true
+  tmux kill-server 2>/dev/null || true
   [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK" ${E2E_SHORT:+"$E2E_SHORT"}
 }
 trap e2e_cleanup EXIT
