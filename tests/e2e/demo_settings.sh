@@ -11,7 +11,7 @@ for f in PXR PXRINSTL res/nodelay/PXR.RES generated/config_offset.h; do
     [ -f "$build/$f" ] || { echo "missing $build/$f"; exit 1; }
 done
 
-E2E_NAME=demo E2E_TARGET=run
+E2E_TARGET=run
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 fake="$work/build"

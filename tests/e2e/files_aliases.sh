@@ -10,7 +10,7 @@ for f in PXR res/nodelay/PXR.RES; do
     [ -f "$build/$f" ] || { echo "missing $build/$f"; exit 1; }
 done
 
-E2E_NAME=aliases E2E_TARGET=pics
+E2E_TARGET=pics
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 expect() { wait_for "$1" || fail "$2: screen never showed '$1'"; }

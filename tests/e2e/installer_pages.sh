@@ -15,7 +15,7 @@ done
 offset=$(sed -n 's/.*CONFIG_FILE_OFFSET = \([0-9]*\)u;.*/\1/p' "$build/generated/config_offset.h")
 [ -n "$offset" ] && [ "$offset" -gt 0 ] || { echo "no configuration offset"; exit 1; }
 
-E2E_NAME=installer E2E_TARGET=run
+E2E_TARGET=run
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 

@@ -7,7 +7,7 @@ build="${PXR_BUILD_DIR:?}"
 demo="$build/tools/screen_demo"
 [ -x "$demo" ] || { echo "missing $demo"; exit 1; }
 
-E2E_NAME=screen E2E_TARGET=demo
+E2E_TARGET=demo
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 

@@ -10,7 +10,7 @@ for f in PXR PXR.RES; do
     [ -f "$build/$f" ] || { echo "missing $build/$f"; exit 1; }
 done
 
-E2E_NAME=huge E2E_TARGET=huge
+E2E_TARGET=huge
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 expect() { wait_for "$1" "${3:-100}" || fail "$2: screen never showed '$1'"; }

@@ -9,7 +9,7 @@ for f in PXR PXR.RES; do
     [ -f "$build/$f" ] || { echo "missing $build/$f"; exit 1; }
 done
 
-E2E_NAME=selector E2E_TARGET=sel
+E2E_TARGET=sel
 source "$(dirname "$0")/lib/private_tmux.bash"
 
 # Waits up to 5 s for the screen to no longer show a fixed text.

@@ -1,14 +1,13 @@
 # Shared start of the end-to-end tests that keep going after a failed check and count the
-# failures: a private tmux server (socket "pxr-NAME-PID") and a work folder, both removed on
-# exit, and the screen of the session TARGET.
-#   E2E_NAME=screen E2E_TARGET=demo; source "$(dirname "$0")/lib/private_tmux.bash"
+# failures: a private tmux server (its socket in the work folder) and the work folder, both
+# removed on exit, and the screen of the session TARGET.
+#   E2E_TARGET=demo; source "$(dirname "$0")/lib/private_tmux.bash"
 
-socket="pxr-${E2E_NAME:?}-$$"
 work="$(mktemp -d)"
 # The server stays up between sessions: a new session started just after the last one was
 # killed would otherwise meet a server on its way out ("server exited unexpectedly").
 echo "set -s exit-empty off" >"$work/tmux.conf"
-tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+tmx() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
 cleanup() {
     tmx kill-server 2>/dev/null || true
     rm -rf "$work"
