@@ -84,6 +84,16 @@ TEST_F(FileOpsTest, FailedDeleteSaysWhyAndReadsTheListAgainOnlyWhenTheFileHasGon
     EXPECT_TRUE(shows(shot(2), "Can't delete A.GIF"));
     EXPECT_TRUE(shows(shot(2), "(No such file or"));
     EXPECT_TRUE(shows(shot(2), "directory)"));
+    // The box with the reason stands where the question stood, so that none of it shows.
+    auto first_corner = [](const ScreenShot& s) {
+        for (size_t cell = 0; cell < s.size() / 2; ++cell) {
+            if (s[cell * 2] == 0xDA) {
+                return static_cast<int>(cell);
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(first_corner(shot(2)), first_corner(shot(1)));
     ASSERT_EQ(key_calls().size(), 1u);
     EXPECT_EQ(key_calls()[0].name, "B.GIF") << "the folder was read again";
 

@@ -80,8 +80,10 @@ void draw_lines_box(const std::vector<std::string>& lines, size_t inner) {
     draw_lines_box_at(lines, inner, height < SCREEN_ROWS ? (SCREEN_ROWS - height) / 2 : 0);
 }
 
-void draw_lines_box_at(const std::vector<std::string>& lines, size_t inner, int row) {
-    inner = std::min<size_t>(inner, SCREEN_COLUMNS - 2);
+namespace {
+
+// The text of a box of the lines, `inner` columns wide inside, for draw_box.
+std::string lines_box_text(const std::vector<std::string>& lines, size_t inner) {
     std::string text = rule(TOP_LEFT, TOP_RIGHT, inner);
     for (const std::string& line : lines) {
         text.push_back('\r');
@@ -94,9 +96,16 @@ void draw_lines_box_at(const std::vector<std::string>& lines, size_t inner, int 
     }
     text.push_back('\r');
     text += rule(BOTTOM_LEFT, BOTTOM_RIGHT, inner);
+    return text;
+}
+
+}  // namespace
+
+void draw_lines_box_at(const std::vector<std::string>& lines, size_t inner, int row) {
+    inner = std::min<size_t>(inner, SCREEN_COLUMNS - 2);
     int width = static_cast<int>(inner) + 2;
-    draw_box(screen_address, text.c_str(), (SCREEN_COLUMNS - width) / 2, row,
-             config().inverse_colour);
+    draw_box(screen_address, lines_box_text(lines, inner).c_str(), (SCREEN_COLUMNS - width) / 2,
+             row, config().inverse_colour);
 }
 
 void draw_box_with_reason(int entry, const char* name, const std::string& reason) {
@@ -111,7 +120,11 @@ void draw_box_with_reason(int entry, const char* name, const std::string& reason
     std::vector<std::string> reason_lines =
         wrapped_lines("(" + reason + ")", MESSAGE_BOX_INNER - 1, " ");
     lines.insert(lines.end(), reason_lines.begin(), reason_lines.end());
-    draw_lines_box(lines, MESSAGE_BOX_INNER);
+    // Where the message box itself stands, so that it covers the box it follows.
+    const MessageEntry& shown = message_entry(entry);
+    draw_box(screen_address, lines_box_text(lines, MESSAGE_BOX_INNER).c_str(),
+             (SCREEN_COLUMNS - shown.width) / 2, (SCREEN_ROWS - shown.height) / 2,
+             config().inverse_colour);
 }
 
 }  // namespace pxr
