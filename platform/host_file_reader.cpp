@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/host_files_impl.h"
 
@@ -21,6 +23,7 @@ class HostFileReader : public FileReader {
     HostFileReader& operator=(const HostFileReader&) = delete;
 
     uint32_t size() override { return size_; }
+    std::string failure_reason() override { return failure_; }
 
     uint32_t read_at(uint32_t position, void* buffer, uint32_t count) override {
         uint32_t done = 0;
@@ -29,6 +32,9 @@ class HostFileReader : public FileReader {
                               static_cast<off_t>(position) + done);
             if (n < 0 && errno == EINTR) {
                 continue;
+            }
+            if (n < 0) {
+                failure_ = std::strerror(errno);
             }
             if (n <= 0) {
                 break;
@@ -41,6 +47,7 @@ class HostFileReader : public FileReader {
   private:
     int fd_;
     uint32_t size_;
+    std::string failure_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/host_emergency.h"
@@ -116,7 +117,7 @@ uint64_t HostSystem::available_memory() {
     return pages > 0 && page_size > 0 ? static_cast<uint64_t>(pages) * page_size : 0;
 }
 
-bool HostSystem::run_program(const char* path) {
+bool HostSystem::run_program(const char* path, std::string* failure_reason) {
     ChildSetup setup;
     setup.directory = working_directory_ ? working_directory_() : std::string();
     const char* argv[] = {path, nullptr};
@@ -124,6 +125,7 @@ bool HostSystem::run_program(const char* path) {
     int error = 0;
     pid_t pid = start_child(path, argv, setup, &error);
     if (pid < 0) {
+        *failure_reason = std::strerror(error);
         return false;
     }
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {

@@ -17,7 +17,7 @@ class HostSystem : public System {
     uint64_t physical_memory() override;     // host_memory_size.cpp
     uint64_t resident_memory() override;     // host_memory_size.cpp
     void hand_back_freed_memory() override;  // host_memory_size.cpp
-    bool run_program(const char* path) override;
+    bool run_program(const char* path, std::string* failure_reason) override;
     void sound(uint16_t hertz) override;
     void nosound() override;
     void delay_ms(uint32_t ms) override;

@@ -50,7 +50,8 @@ class HostSystemRunProgram : public ::testing::Test {
 TEST_F(HostSystemRunProgram, StartsInTheFolderTheSourceNames) {
     HostSystem system;
     system.set_working_directory_source([&] { return folder_.string(); });
-    ASSERT_TRUE(system.run_program(script("where.sh", "pwd > where.txt\n").c_str()));
+    std::string reason;
+    ASSERT_TRUE(system.run_program(script("where.sh", "pwd > where.txt\n").c_str(), &reason));
     EXPECT_EQ(read("where.txt"), fs::canonical(folder_).string() + "\n");
 }
 
@@ -70,7 +71,8 @@ TEST_F(HostSystemRunProgram, TheShellGetsDefaultSignalsAndAnEmptyMask) {
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);
     sigprocmask(SIG_BLOCK, &blocked, &previous);
-    bool started = system.run_program(script("shell.sh", body).c_str());
+    std::string reason;
+    bool started = system.run_program(script("shell.sh", body).c_str(), &reason);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     signal(SIGPIPE, SIG_DFL);
     ASSERT_TRUE(started);
@@ -86,14 +88,27 @@ TEST_F(HostSystemRunProgram, TheShellGetsDefaultSignalsAndAnEmptyMask) {
     EXPECT_EQ(ignored_bits & 0x7FFFFFFFu, 0u) << std::hex << ignored_bits;
 }
 
-TEST_F(HostSystemRunProgram, AFailedStartIsNotTheShellsOwnStatus) {
-    HostSystem system;
-    EXPECT_TRUE(system.run_program(script("last-failed.sh", "exit 127\n").c_str()));
-    EXPECT_TRUE(system.run_program(script("failed.sh", "exit 1\n").c_str()));
-    EXPECT_FALSE(system.run_program((folder_ / "missing").c_str()));
+// A program that started and failed is run; one that cannot start says why.
+TEST_F(HostSystemRunProgram, AFailedStartIsNotTheShellsOwnStatusAndSaysWhy) {
     std::string not_executable = script("plain.sh", "exit 0\n");
     chmod(not_executable.c_str(), 0644);
-    EXPECT_FALSE(system.run_program(not_executable.c_str()));
+    struct Case {
+        std::string path;
+        bool started;
+        const char* reason;
+    } cases[] = {
+        {script("last-failed.sh", "exit 127\n"), true, ""},
+        {script("failed.sh", "exit 1\n"), true, ""},
+        {(folder_ / "missing").string(), false, "No such file or directory"},
+        {not_executable, false, "Permission denied"},
+    };
+    HostSystem system;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string reason;
+        EXPECT_EQ(system.run_program(c.path.c_str(), &reason), c.started);
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 TEST(HostSpawn, AChildInItsOwnGroupMissesTheTerminalsSignals) {

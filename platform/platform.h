@@ -108,6 +108,9 @@ class FileReader {
     // Copies up to count bytes from the position on; returns how many came (0 at the end or
     // on an error).
     virtual uint32_t read_at(uint32_t position, void* buffer, uint32_t count) = 0;
+    // The host's words for why the last read that failed did ("Input/output error"); "" when
+    // none has failed or this layer cannot tell. The thread reading the file may call it.
+    virtual std::string failure_reason() { return std::string(); }
 };
 
 class DosFiles {
@@ -428,8 +431,9 @@ class System {
     // thread may call it.
     virtual uint32_t processor_count() { return 1; }
     // Runs a program (no arguments) with the terminal handed over, and waits for it.
-    // Returns false when it cannot be started.
-    virtual bool run_program(const char* path) = 0;
+    // Returns false when it cannot be started, with the host's words for why in
+    // *failure_reason ("No such file or directory").
+    virtual bool run_program(const char* path, std::string* failure_reason) = 0;
     // PC speaker: a tone of the frequency until nosound; pauses really pause.
     virtual void sound(uint16_t hertz) = 0;
     virtual void nosound() = 0;

@@ -1,7 +1,11 @@
 #include "platform/testing/faulty_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace pxr {
 
@@ -13,6 +17,34 @@ DosStatus injected_failure() {
     return DosStatus{false, DOS_ERR_ACCESS_DENIED};
 }
 
+std::string upper_case(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// A reader whose reads stop at a byte with an input/output error.
+class BadSectorReader : public FileReader {
+  public:
+    BadSectorReader(std::unique_ptr<FileReader> inner, uint32_t from)
+        : inner_(std::move(inner)), from_(from) {}
+    uint32_t size() override { return inner_->size(); }
+    uint32_t read_at(uint32_t position, void* buffer, uint32_t count) override {
+        if (position + static_cast<uint64_t>(count) <= from_) {
+            return inner_->read_at(position, buffer, count);
+        }
+        failure_ = std::strerror(EIO);
+        return position < from_ ? inner_->read_at(position, buffer, from_ - position) : 0;
+    }
+    std::string failure_reason() override { return failure_; }
+
+  private:
+    std::unique_ptr<FileReader> inner_;
+    uint32_t from_;
+    std::string failure_;
+};
+
 }  // namespace
 
 uint32_t FaultyFiles::calls(FileOperation operation) const {
@@ -22,6 +54,18 @@ uint32_t FaultyFiles::calls(FileOperation operation) const {
 
 void FaultyFiles::fail_call(FileOperation operation, uint32_t nth) {
     failing_[operation] = calls(operation) + nth;
+}
+
+void FaultyFiles::fail_reads_of(const std::string& name, uint32_t from) {
+    bad_file_ = upper_case(name);
+    bad_from_ = from;
+}
+
+bool FaultyFiles::names_bad_file(const char* path) const {
+    std::string name = path;
+    size_t cut = name.find_last_of("\\/:");
+    name = cut == std::string::npos ? name : name.substr(cut + 1);
+    return !bad_file_.empty() && upper_case(name) == bad_file_;
 }
 
 bool FaultyFiles::fails_now(FileOperation operation) {
@@ -53,10 +97,23 @@ uint16_t FaultyFiles::create_file_no_follow(const char* path) {
 }
 
 uint16_t FaultyFiles::open_file(const char* path, uint8_t mode) {
-    return fails_now(FileOperation::open) ? 0 : target().open_file(path, mode);
+    uint16_t handle = fails_now(FileOperation::open) ? 0 : target().open_file(path, mode);
+    if (handle != 0 && names_bad_file(path)) {
+        bad_handles_.insert(handle);
+    }
+    return handle;
+}
+
+std::unique_ptr<FileReader> FaultyFiles::open_reader(const char* path) {
+    std::unique_ptr<FileReader> reader = target().open_reader(path);
+    if (reader != nullptr && names_bad_file(path)) {
+        return std::make_unique<BadSectorReader>(std::move(reader), bad_from_);
+    }
+    return reader;
 }
 
 uint16_t FaultyFiles::close_file(uint16_t handle) {
+    bad_handles_.erase(handle);
     if (fails_now(FileOperation::close)) {
         target().close_file(handle);
         return DOS_ERR_ACCESS_DENIED;
@@ -65,7 +122,18 @@ uint16_t FaultyFiles::close_file(uint16_t handle) {
 }
 
 uint16_t FaultyFiles::read_file(uint16_t handle, void* buffer, uint16_t count) {
-    return fails_now(FileOperation::read) ? 0 : target().read_file(handle, buffer, count);
+    if (fails_now(FileOperation::read)) {
+        return 0;
+    }
+    if (bad_handles_.count(handle) != 0) {
+        uint32_t position = target().seek_file(handle, 0, 1);
+        if (position + static_cast<uint64_t>(count) > bad_from_) {
+            injected_reason_ = std::strerror(EIO);
+            uint32_t left = position < bad_from_ ? bad_from_ - position : 0;
+            return left != 0 ? target().read_file(handle, buffer, static_cast<uint16_t>(left)) : 0;
+        }
+    }
+    return target().read_file(handle, buffer, count);
 }
 
 uint16_t FaultyFiles::write_file(uint16_t handle, const void* buffer, uint16_t count) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "platform/platform.h"
@@ -33,6 +35,10 @@ class FaultyFiles : public DosFilesWrapper {
     void fill_disk_after(uint64_t bytes) { room_ = bytes; }
     // The nth call (1 = the next one) of the operation fails; calls after it work again.
     void fail_call(FileOperation operation, uint32_t nth);
+    // Every read of the file of that name (its last path part, any case) that reaches the byte
+    // at `from` stops there with an input/output error: reads through handles and through
+    // readers of any thread alike, as from a card whose sector has gone bad.
+    void fail_reads_of(const std::string& name, uint32_t from);
     uint32_t calls(FileOperation operation) const;
 
     uint16_t create_file(const char* path) override;
@@ -49,6 +55,7 @@ class FaultyFiles : public DosFilesWrapper {
     bool find_first(const char* pattern, uint8_t attributes, DosFindResult* out,
                     uint32_t* search_id) override;
     bool find_next(uint32_t search_id, DosFindResult* out) override;
+    std::unique_ptr<FileReader> open_reader(const char* path) override;
     // An injected failure gives the host's words for an input/output error.
     std::string failure_reason() override;
     void forget_failure() override;
@@ -56,11 +63,15 @@ class FaultyFiles : public DosFilesWrapper {
   private:
     // Counts the call; true when this one is to fail.
     bool fails_now(FileOperation operation);
+    bool names_bad_file(const char* path) const;
 
     uint64_t room_ = UINT64_MAX;
     std::map<FileOperation, uint32_t> failing_;  // operation -> number of the failing call
     std::map<FileOperation, uint32_t> calls_;
     std::string injected_reason_;
+    std::string bad_file_;  // upper case
+    uint32_t bad_from_ = UINT32_MAX;
+    std::set<uint16_t> bad_handles_;
 };
 
 }  // namespace pxr

@@ -157,8 +157,11 @@ bool TestSystem::get_env(const char* name, std::string* value) {
     return true;
 }
 
-bool TestSystem::run_program(const char* path) {
+bool TestSystem::run_program(const char* path, std::string* failure_reason) {
     programs_run.emplace_back(path);
+    if (!program_starts) {
+        *failure_reason = start_failure;
+    }
     return program_starts;
 }
 

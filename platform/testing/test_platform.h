@@ -120,7 +120,7 @@ class TestSystem : public System {
     uint32_t processor_count() override { return processors; }
     uint64_t physical_memory() override { return physical_memory_bytes; }
     uint64_t resident_memory() override { return resident_memory_bytes; }
-    bool run_program(const char* path) override;
+    bool run_program(const char* path, std::string* failure_reason) override;
     void sound(uint16_t hertz) override;
     void nosound() override;
     void delay_ms(uint32_t ms) override;
@@ -150,7 +150,8 @@ class TestSystem : public System {
     uint32_t processors = 1;
     std::vector<std::string> programs_run;
     bool program_starts = true;
-    std::vector<uint16_t> tones;  // frequencies, 0 for nosound
+    std::string start_failure = "No such file or directory";  // when it does not start
+    std::vector<uint16_t> tones;                              // frequencies, 0 for nosound
     uint64_t slept_ms = 0;
     std::string stdout_text;
     std::string stderr_text;

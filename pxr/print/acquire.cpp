@@ -129,7 +129,7 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
         return ACQUIRE_FORMAT_ERROR;
     }
     if (queried != 0 || info.width == 0 || info.height == 0) {
-        show_read_failure(MSG_FORMAT_ERROR, name);
+        show_read_failure(MSG_FORMAT_ERROR, name, std::string());
         return ACQUIRE_FORMAT_ERROR;
     }
     if (info.bits_per_pixel != 1 && info.bits_per_pixel != 24) {
@@ -144,6 +144,7 @@ int acquire_image(PrintRun& run, const FileEntry& entry) {
     show_progress(0, info.height);
     show_status(MSG_READING, name);
     image.header_changed = false;
+    image.read_failure_reason.clear();
     image.held_steps_watched = 0;
     uint16_t result = 0;
     if (!read_ahead_read(run, module, name, &result)) {

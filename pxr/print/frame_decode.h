@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "module_api/module_interface.h"
 #include "modules/decode_context.h"
@@ -112,6 +113,7 @@ struct DecodeOutcome {
     bool header_changed = false;  // the file's header changed since the query
     ImageInfo info = {};          // the module's record as the read left it
     uint32_t lines = 0;           // lines delivered
+    std::string reason;           // the host's words for a read that failed, or ""
 };
 
 // Decodes the file into the picture (allocated for the frame). `queried` is the record the

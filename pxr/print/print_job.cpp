@@ -224,7 +224,7 @@ uint16_t print_file(PrintRun& run, const FileEntry& entry, uint16_t total) {
         } else if (r == RESULT_NO_MEMORY) {
             show_file_failure(20, entry.file_name);
         } else {
-            show_read_failure(22, entry.file_name);
+            show_read_failure(22, entry.file_name, run.image.read_failure_reason);
         }
         if (r != RESULT_OK) {
             result |= ACTION_ERROR;

@@ -82,6 +82,9 @@ struct ImageState {
     uint16_t lines_delivered = 0;      // lines the module delivered so far
     FrameForm form = FrameForm::GREY;  // of the lines in the line store
     bool header_changed = false;       // the module's ImageInfo no longer matched the query
+    // The host's words for a read of the picture that failed on a worker thread, or "" (a read
+    // of the main thread keeps its words in the file layer).
+    std::string read_failure_reason;
     // Steps of reading a picture held whole at which the turn polled Esc: a decode here after a
     // picture read ahead was given up polls only at the later ones.
     uint32_t held_steps_watched = 0;

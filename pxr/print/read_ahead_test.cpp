@@ -22,6 +22,7 @@
 
 #include "common/console.h"
 #include "platform/real_memory.h"
+#include "platform/testing/faulty_files.h"
 #include "pxr/print/page_layout.h"
 #include "pxr/print/print_job.h"
 #include "pxr/print/print_test_support.h"
@@ -340,6 +341,30 @@ TEST_F(ReadAheadTest, EscWhileAWorkerHoldsAPictureStopsWhereOneThreadStops) {
         }
         EXPECT_EQ(blocks, esc_at * 900 / 1688 * 17 / 900) << "the bar at Esc";
     }
+}
+
+// A picture whose file cannot be read past its middle (a card with a bad sector): a worker's
+// read error names the host's reason as a read of the main thread does.
+TEST_F(ReadAheadTest, AReadErrorOnAWorkerSaysWhyAsInOneThread) {
+    make_long_photo("BAD.JPG");  // the longest decode: a worker's first
+    walk_ = {"CAT.JPG", "BAD.JPG", "RINGS.PNG"};
+    wait_for_a_worker_ = true;
+    FaultyFiles faulty(*bench_.tp.files);
+    faulty.fail_reads_of("BAD.JPG",
+                         static_cast<uint32_t>(bench_.tp.read_host_file("BAD.JPG").size() / 2));
+    Platform saved = platform();
+    Platform p = saved;
+    p.files = &faulty;
+    set_platform(p);
+    Outcome one = print_walk(1);
+    Outcome many = print_walk(3);
+    set_platform(saved);
+    expect_same(one, many);
+    EXPECT_GE(many.stats.taken, 1u) << "a worker read the picture";
+    ASSERT_EQ(one.status_rows.size(), 3u);
+    EXPECT_NE(one.status_rows[1].find("File error while reading BAD.JPG (Input/output error)"),
+              std::string::npos)
+        << one.status_rows[1];
 }
 
 // With little conventional memory the decoders' own line buffers decide which pictures can

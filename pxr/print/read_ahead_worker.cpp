@@ -153,6 +153,9 @@ void decode_lines(Plan& plan, Picture& p, DecodeMemory& memory) {
     } else {
         p.outcome.result = RESULT_FILE_ERROR;
     }
+    if (p.outcome.result == RESULT_FILE_ERROR) {
+        p.outcome.reason = p.file->failure_reason();
+    }
 }
 
 void decode(Plan& plan, Picture& p) {

@@ -442,10 +442,10 @@ TEST_F(FileOpsTest, DriveProbeReportsOnlyDiskErrorsAndPutsTheHandlerBack) {
 // A system whose command interpreter changes the directory before it ends.
 class WanderingShell : public TestSystem {
   public:
-    bool run_program(const char* path) override {
+    bool run_program(const char* path, std::string* failure_reason) override {
         display_active_during_run = platform().display->active();
         platform().files->change_directory("\\");
-        return TestSystem::run_program(path);
+        return TestSystem::run_program(path, failure_reason);
     }
     bool display_active_during_run = true;
 };
@@ -524,10 +524,10 @@ TEST_F(ShellTest, HandsTheTerminalOverAndComesBackToTheSameDirectory) {
 class SiblingShell : public TestSystem {
   public:
     explicit SiblingShell(TestPlatform& tp) : tp_(tp) {}
-    bool run_program(const char* path) override {
+    bool run_program(const char* path, std::string* failure_reason) override {
         tp_.write_host_file("My Pict 2024/OTHER.GIF", "o");
         platform().files->change_directory("\\");
-        return TestSystem::run_program(path);
+        return TestSystem::run_program(path, failure_reason);
     }
 
   private:
@@ -552,6 +552,7 @@ TEST_F(ShellTest, InterpreterThatCannotStartIsReportedAndWaitsForAKey) {
     tp_.system.program_starts = false;
     run({'S', ' ', KEY_F5});
     EXPECT_EQ(text(shot(1), 0, 0, 39), "Error loading COMMAND.COM - hit any key");
+    EXPECT_EQ(text(shot(1), 0, 1, 42), "/no/such/shell (No such file or directory)");
     EXPECT_EQ(attribute(shot(1), 0, 0), 0x0F);
     ASSERT_EQ(key_calls().size(), 1u) << "the key after the message was only read";
 }

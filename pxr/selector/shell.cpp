@@ -32,18 +32,28 @@ std::string interpreter_name() {
     return std::string();
 }
 
+// The program's host path as the text page can show it: a byte beyond ASCII as '?'.
+std::string shown_on_screen(std::string path) {
+    for (char& c : path) {
+        c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    }
+    return path;
+}
+
 void run_interpreter(const std::string& interpreter) {
     console_set_attribute(SHELL_TEXT_ATTRIBUTE);
     console_clear_screen();
     Display* display = platform().display;
     display->suspend();
     console_write(message_text(16));
-    bool started = platform().system->run_program(interpreter.c_str());
+    std::string reason;
+    bool started = platform().system->run_program(interpreter.c_str(), &reason);
     display->start();
     if (!started) {
         console_set_attribute(SHELL_TEXT_ATTRIBUTE);
         console_clear_screen();
         console_write(message_text(17));
+        console_write(("\r\n" + shown_on_screen(interpreter) + " (" + reason + ")").c_str());
         read_key();
     }
 }

@@ -43,8 +43,8 @@ void show_file_failure(int entry, const char* name) {
     note(name, std::string(message_text(entry)) + " " + (name != nullptr ? name : ""));
 }
 
-void show_read_failure(int entry, const char* name) {
-    std::string reason = platform().files->failure_reason();
+void show_read_failure(int entry, const char* name, const std::string& worker_reason) {
+    std::string reason = worker_reason.empty() ? platform().files->failure_reason() : worker_reason;
     if (reason.empty()) {
         show_file_failure(entry, name);
         return;

@@ -19,9 +19,10 @@ void show_file_failure(int entry, const char* name);
 // Shows a failure's own text (one that is no message entry) and notes it.
 void show_failure_text(const char* name, const std::string& text);
 // A file that the host could not open or read: "File error while reading NAME (reason)" with
-// the host's reason; any other failure (the host gave no reason) with `entry`. The file
-// layer's failure is to be forgotten before the file is opened.
-void show_read_failure(int entry, const char* name);
+// the host's reason (`worker_reason` when a worker thread's read failed, else the file
+// layer's); any other failure (the host gave no reason) with `entry`. The file layer's failure
+// is to be forgotten before the file is opened.
+void show_read_failure(int entry, const char* name, const std::string& worker_reason);
 
 // Notes a failure without showing it (the caller shows its own summary on the status row).
 void note_walk_failure(const char* name, const std::string& text);

@@ -2,7 +2,8 @@
 # Failures say why, in the real PXR on a real folder: twenty tagged pictures of which one may
 # not be read, one is damaged and one is removed from outside before F1; each is named on the
 # status row with the host's reason, and the box that ends the run lists all three. A delete
-# of the removed file and a rename onto a name that is taken say why they were refused.
+# of the removed file and a rename onto a name that is taken say why they were refused, and so
+# does a shell that cannot be started.
 # Run as an unprivileged user (nobody, under the superuser), for whom permissions apply.
 set -euo pipefail
 source "$(dirname "$0")/job_lib.bash"
@@ -25,7 +26,7 @@ chmod 755 "$E2E_WORK"
 chmod 777 "$dir"
 OUT="$dir/out.ps"
 
-e2e_start "$dir" "${as_user[@]}" env PXR_LPT1="$OUT" ./PXR /PSC /POR
+e2e_start "$dir" "${as_user[@]}" env PXR_LPT1="$OUT" COMSPEC=/no/such/shell ./PXR /PSC /POR
 e2e_wait_for 'Page 1 of 1'
 e2e_keys a
 e2e_wait_for '≡P20\.GIF'
@@ -60,6 +61,14 @@ e2e_wait_for "Can't rename P02\.GIF"
 e2e_wait_for '\(a file of that name'
 e2e_keys Space
 [ -f P02.GIF ] && [ -f P04.GIF ] || e2e_fail "the refused rename changed the files"
+
+e2e_keys s
+e2e_wait_for '^Error loading COMMAND\.COM - hit any key'
+e2e_wait_for '^/.* \(No such file or directory\)'
+e2e_screen | grep -qxF -- "/no/such/shell (No such file or directory)" ||
+  e2e_fail "the shell's failure does not name the program and why"
+e2e_keys Space
+e2e_wait_for 'F1 to print'
 
 e2e_quit
 echo "failures end to end passed"
