@@ -1,5 +1,6 @@
 #include "pxr/selector/shell.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/console.h"
@@ -34,9 +35,9 @@ std::string interpreter_name() {
 
 // The program's host path as the text page can show it: a byte beyond ASCII as '?'.
 std::string shown_on_screen(std::string path) {
-    for (char& c : path) {
-        c = static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    }
+    std::replace_if(
+        path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; },
+        '?');
     return path;
 }
 
