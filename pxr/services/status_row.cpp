@@ -44,6 +44,16 @@ void scroll_status_rows(uint8_t lines) {
                                   STATUS_AREA_BOTTOM, STATUS_AREA_RIGHT);
 }
 
+// The row cleared and the text written on it, cut to what the row holds.
+void put_status_line(int row, std::string text) {
+    if (text.size() > STATUS_TEXT_MAX) {
+        text.resize(STATUS_TEXT_MAX);
+    }
+    uint8_t normal = config().normal_colour;
+    clear_row(screen_address, row, normal);
+    put_text(screen_address, text.c_str(), STATUS_COLUMN, row, normal);
+}
+
 }  // namespace
 
 void show_status(int entry, const char* name) {
@@ -56,22 +66,11 @@ void show_status_text(const char* text) {
     if (observer != nullptr) {
         observer->status_shown(shown);
     }
-    if (shown.size() > STATUS_TEXT_MAX) {
-        shown.resize(STATUS_TEXT_MAX);
-    }
-    uint8_t normal = config().normal_colour;
-    clear_row(screen_address, STATUS_ROW, normal);
-    put_text(screen_address, shown.c_str(), STATUS_COLUMN, STATUS_ROW, normal);
+    put_status_line(STATUS_ROW, shown);
 }
 
 void show_status_note(const char* text) {
-    std::string shown(text != nullptr ? text : "");
-    if (shown.size() > STATUS_TEXT_MAX) {
-        shown.resize(STATUS_TEXT_MAX);
-    }
-    uint8_t normal = config().normal_colour;
-    clear_row(screen_address, NOTE_ROW, normal);
-    put_text(screen_address, shown.c_str(), STATUS_COLUMN, NOTE_ROW, normal);
+    put_status_line(NOTE_ROW, text != nullptr ? text : "");
 }
 
 void clear_status_area() {
