@@ -40,7 +40,7 @@ void show_failure_text(const char* name, const std::string& text) {
 }
 
 void show_file_failure(int entry, const char* name) {
-    note(name, std::string(message_text(entry)) + " " + (name != nullptr ? name : ""));
+    note(name, status_message(entry, name));
 }
 
 void show_read_failure(int entry, const char* name, const std::string& worker_reason) {
@@ -49,8 +49,7 @@ void show_read_failure(int entry, const char* name, const std::string& worker_re
         show_file_failure(entry, name);
         return;
     }
-    note(name, std::string(message_text(MSG_FILE_ERROR)) + " " + (name != nullptr ? name : "") +
-                   " (" + reason + ")");
+    note(name, status_message(MSG_FILE_ERROR, name) + " (" + reason + ")");
 }
 
 void note_walk_failure(const char* name, const std::string& text) {

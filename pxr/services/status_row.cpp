@@ -56,9 +56,12 @@ void put_status_line(int row, std::string text) {
 
 }  // namespace
 
+std::string status_message(int entry, const char* name) {
+    return std::string(message_text(entry)) + " " + (name != nullptr ? name : "");
+}
+
 void show_status(int entry, const char* name) {
-    std::string text = std::string(message_text(entry)) + " " + (name != nullptr ? name : "");
-    show_status_text(text.c_str());
+    show_status_text(status_message(entry, name).c_str());
 }
 
 void show_status_text(const char* text) {

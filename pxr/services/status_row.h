@@ -6,6 +6,8 @@
 
 namespace pxr {
 
+// "File error while reading CAT.GIF": message `entry`, a blank and the name (none when null).
+std::string status_message(int entry, const char* name);
 void show_status(int entry, const char* name);
 void show_status_text(const char* text);
 // A text on row 23, the status area's second row (under the keys of the key legend).
