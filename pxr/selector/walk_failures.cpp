@@ -23,7 +23,7 @@ constexpr size_t LIST_ROWS = SCREEN_ROWS - 2 - 3 - 1 - 1 - 2;
 std::vector<WalkFailure> failures;
 
 void note(const char* name, const std::string& message) {
-    failures.push_back(WalkFailure{name != nullptr ? name : "", message});
+    note_walk_failure(name, message);
     show_status_text(message.c_str());
 }
 
