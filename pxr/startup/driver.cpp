@@ -68,12 +68,6 @@ void load_program(bool to_stderr) {
     line_store_select(&line_store.backend, config().memory_type);
 }
 
-[[noreturn]] void usage_error(const std::string& error) {
-    std::string message = "PXR: " + error + " (PXR --help lists the options)\n";
-    platform().system->write_stderr(message.data(), message.size());
-    end_program(USAGE_ERROR_STATUS);
-}
-
 // PXR --print: the switches, the program's resources, then the files through the print job
 // without the selector or a terminal. Ctrl-C stops the work as a stop signal does.
 [[noreturn]] void print_without_selector(const char* program, const PrintRequest& request) {

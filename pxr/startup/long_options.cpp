@@ -92,6 +92,16 @@ void write_out(const std::string& text) {
 
 }  // namespace
 
+void complain(const std::string& text) {
+    std::string line = "PXR: " + text + "\n";
+    platform().system->write_stderr(line.data(), line.size());
+}
+
+void usage_error(const std::string& error) {
+    complain(error + " (PXR --help lists the options)");
+    end_program(USAGE_ERROR_STATUS);
+}
+
 const char* pxr_usage_text() {
     return USAGE;
 }
@@ -111,9 +121,7 @@ void apply_long_options(int argc, char** argv) {
         case LongOption::unknown:
             break;
     }
-    std::string error = "PXR: unknown option " + unknown + " (PXR --help lists the options)\n";
-    platform().system->write_stderr(error.data(), error.size());
-    end_program(USAGE_ERROR_STATUS);
+    usage_error("unknown option " + unknown);
 }
 
 }  // namespace pxr

@@ -33,11 +33,6 @@ struct NamedFile {
     FileEntry entry = {};
 };
 
-void complain(const std::string& text) {
-    std::string line = "PXR: " + text + "\n";
-    platform().system->write_stderr(line.data(), line.size());
-}
-
 // The file's folder and record, as a listing of its folder shows it; false with the reason.
 bool find_named_file(const std::string& path, NamedFile* out, std::string* why) {
     DosFiles& files = *platform().files;
