@@ -29,9 +29,17 @@ Copied copy_resource(const ResEntryHeader& entry, uint16_t source, CopyContext& 
     return result;
 }
 
-// Reports a failed copy; returns whether the enumeration goes on.
-int go_on_after(Copied result, const ResEntryHeader& entry, CopyContext& copy) {
+}  // namespace
+
+int append_resource(const ResEntryHeader& entry, uint16_t source, CopyContext& copy,
+                    uint32_t number, const char* verb) {
+    Copied result = copy_resource(entry, source, copy, number);
     if (result == Copied::ok) {
+        if (verb != nullptr) {
+            resbox_print("%s resource type:%4.4s - number %9.9lu - size %5.5u bytes\n", verb,
+                         type_text(entry.type).c_str(), static_cast<unsigned long>(number),
+                         entry.size);
+        }
         return 1;
     }
     copy.reported = true;
@@ -44,8 +52,6 @@ int go_on_after(Copied result, const ResEntryHeader& entry, CopyContext& copy) {
     return 0;
 }
 
-}  // namespace
-
 int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
     CopyContext& copy = *static_cast<CopyContext*>(context);
     const ResboxOptions& options = *copy.options;
@@ -56,18 +62,12 @@ int extract_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* cont
     if (!type_ok || !number_ok) {
         return 1;
     }
-    Copied result = copy_resource(*entry, handle, copy, entry->number);
-    if (result == Copied::ok) {
-        resbox_print("Extracting resource type:%4.4s - number %9.9lu - size %5.5u bytes\n",
-                     type_text(entry->type).c_str(), static_cast<unsigned long>(entry->number),
-                     entry->size);
-    }
-    return go_on_after(result, *entry, copy);
+    return append_resource(*entry, handle, copy, entry->number, "Extracting");
 }
 
 int copy_visitor(ResEntryHeader* entry, uint16_t handle, uint16_t, void* context) {
     CopyContext& copy = *static_cast<CopyContext*>(context);
-    return go_on_after(copy_resource(*entry, handle, copy, entry->number), *entry, copy);
+    return append_resource(*entry, handle, copy, entry->number, nullptr);
 }
 
 }  // namespace pxr
