@@ -1,4 +1,6 @@
 // The drive map of a run: C: is the host root, other letters come from PXR_DRIVES.
+#include <strings.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -17,19 +19,6 @@ std::string host_current_directory() {
     return error ? std::string("/") : cwd.string();
 }
 
-bool is_removable_setting(const std::string& setting) {
-    const std::string word = "removable";
-    if (setting.size() != word.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(setting[i])) != word[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A letter maps a folder, or follows the removable medium ("removable" in any case; a folder
 // of that name is "./removable"). C: stays the host root.
 void add_drive(int drive, const std::string& setting, DriveMap* map) {
@@ -38,7 +27,7 @@ void add_drive(int drive, const std::string& setting, DriveMap* map) {
     }
     map->roots.erase(drive);
     map->removable.erase(drive);
-    if (is_removable_setting(setting)) {
+    if (strcasecmp(setting.c_str(), "removable") == 0) {
         map->removable.insert(drive);
         return;
     }
