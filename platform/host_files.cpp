@@ -48,11 +48,6 @@ std::vector<std::string> split_components(const std::string& text) {
     return parts;
 }
 
-bool is_directory(const std::string& host_path) {
-    struct stat info {};
-    return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 uint16_t dos_error_of(int error) {
     switch (error) {
         case ENOENT:
@@ -160,6 +155,11 @@ static std::string with_host_extension(const std::string& new_name, const std::s
         return new_name;
     }
     return new_name.substr(0, dot) + host_name.substr(host_dot);
+}
+
+bool is_directory(const std::string& host_path) {
+    struct stat info {};
+    return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool is_ems_device_name(const std::string& component) {

@@ -150,5 +150,7 @@ class HostFiles : public DosFiles {
 
 // Device name of the expanded memory manager.
 bool is_ems_device_name(const std::string& component);
+// True when the host path names a folder (symbolic links followed).
+bool is_directory(const std::string& host_path);
 
 }  // namespace pxr

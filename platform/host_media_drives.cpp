@@ -32,11 +32,6 @@ std::string folder_problem(const std::string& folder, bool* missing) {
     return std::string();
 }
 
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 void HostFiles::attach_media(const DriveMap& map) {
@@ -75,7 +70,7 @@ void HostFiles::disk_reset() {
         bool same = newest == drive.medium;
         drive.medium = newest;
         drive.root = newest.mount_point;
-        if (!same || !is_folder(host_directory(number, drive.current))) {
+        if (!same || !is_directory(host_directory(number, drive.current))) {
             drive.current.clear();
         }
     }
