@@ -1,11 +1,12 @@
 #include "platform/testing/faulty_files.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+
+#include "platform/dos_names.h"
 
 namespace pxr {
 
@@ -15,13 +16,6 @@ constexpr uint32_t SEEK_FAILED = 0xFFFFFFFFu;
 
 DosStatus injected_failure() {
     return DosStatus{false, DOS_ERR_ACCESS_DENIED};
-}
-
-std::string upper_case(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return text;
 }
 
 // A reader whose reads stop at a byte with an input/output error.
@@ -57,15 +51,13 @@ void FaultyFiles::fail_call(FileOperation operation, uint32_t nth) {
 }
 
 void FaultyFiles::fail_reads_of(const std::string& name, uint32_t from) {
-    bad_file_ = upper_case(name);
+    bad_file_ = upper_ascii(name);
     bad_from_ = from;
 }
 
-bool FaultyFiles::names_bad_file(const char* path) const {
-    std::string name = path;
-    size_t cut = name.find_last_of("\\/:");
-    name = cut == std::string::npos ? name : name.substr(cut + 1);
-    return !bad_file_.empty() && upper_case(name) == bad_file_;
+// The last part of the path as given: what DosFiles' own host_name() answers.
+bool FaultyFiles::names_bad_file(const char* path) {
+    return !bad_file_.empty() && upper_ascii(DosFiles::host_name(path)) == bad_file_;
 }
 
 bool FaultyFiles::fails_now(FileOperation operation) {

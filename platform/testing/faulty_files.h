@@ -63,7 +63,7 @@ class FaultyFiles : public DosFilesWrapper {
   private:
     // Counts the call; true when this one is to fail.
     bool fails_now(FileOperation operation);
-    bool names_bad_file(const char* path) const;
+    bool names_bad_file(const char* path);
 
     uint64_t room_ = UINT64_MAX;
     std::map<FileOperation, uint32_t> failing_;  // operation -> number of the failing call
