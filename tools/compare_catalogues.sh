@@ -26,7 +26,8 @@ only="${3:-.}"
 for b in "$base_build" "$new_build"; do
   [ -x "$b/PXR" ] && [ -f "$b/PXR.RES" ] || { echo "$b: no PXR and PXR.RES" >&2; exit 2; }
 done
-source "$here/tests/e2e/lib/tmux.bash"
+# The end-to-end tests' helpers (the terminal's, and slow_pipe below).
+PXR_BUILD_DIR="$new_build" source "$here/tests/e2e/job_lib.bash"
 E2E_TIMEOUT=60
 
 # A folder whose host name is a plain 8.3 name: the labels' directory text needs no alias,
@@ -163,10 +164,6 @@ for printer in PSC HLJ; do
 done
 
 # Esc while the fourth picture (or a later one) goes to a slow printer.
-slow_pipe() {
-  printf '|perl -e %q > %q' \
-    "\$|=1; while (read(STDIN, \$b, 4096)) { print \$b; select(undef, undef, undef, 0.02) }" "$1"
-}
 for printer in PSC HLJ; do
   name="$printer-escape"
   grep -qE -- "$only" <<<"$name" || continue
@@ -179,7 +176,7 @@ for printer in PSC HLJ; do
     [ "$build" = base ] || b="$new_build"
     install "$b" 1
     E2E_SESSION="pxr-compare-$$-$RANDOM"
-    e2e_start "$pics" env PXR_LABELS=dos "PXR_LPT1=$(slow_pipe "$dest")" ./PXR "/$printer" /HFT /POR /DTN
+    e2e_start "$pics" env PXR_LABELS=dos "PXR_LPT1=$(slow_pipe "$dest" 0.02)" ./PXR "/$printer" /HFT /POR /DTN
     e2e_wait_for '\[ Page 1 of' 20
     e2e_keys a
     e2e_keys F1
