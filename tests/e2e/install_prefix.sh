@@ -80,7 +80,7 @@ for _ in $(seq 300); do
 done
 e2e_quit "the installed pxr"
 head -c 15 "$out" | grep -q '^%!PS-Adobe-3.0' || e2e_fail "no PostScript job in $out"
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$out")
+text=$(e2e_page_text "$out")
 for label in 'RAMP.GIF' 'BW.PBM'; do
   grep -qF "$label" <<<"$text" || e2e_fail "label $label missing from the printed page"
 done

@@ -55,7 +55,7 @@ e2e_wait_file '^%%EOF' "$OUT" 60
 e2e_wait_for 'F1 to print' 20
 leave_pxr
 
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$OUT")
+text=$(e2e_page_text "$OUT")
 # A name and its details fill a portrait label at 6 points from about 20 characters on: the
 # phones' names lose their middle, keeping their start and their end.
 for label in 'DSC_0042.JPG - 128 by 96 - Infinite colours' \
@@ -121,7 +121,7 @@ e2e_keys Escape
 e2e_wait_file '^%%EOF' "$FLOPPY" 20
 e2e_wait_for 'F1 to print' 10
 leave_pxr
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$FLOPPY")
+text=$(e2e_page_text "$FLOPPY")
 grep -qF 'Été à la plage.jpg - 70 by 46' <<<"$text" || e2e_fail "floppy mode's label: $text"
 grep -qE "Vol: [^ ]+ - .*/card( |$)" <<<"$text" || e2e_fail "floppy mode's folder: $text"
 echo "ok"

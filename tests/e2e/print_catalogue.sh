@@ -63,7 +63,7 @@ e2e_quit
 head -c 15 out.ps | grep -q '^%!PS-Adobe-3.0' || e2e_fail "job does not begin with its header"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'A(1).GIF - 320 by 200 - 256 colours' 'BW.PBM - 200 by 150 - 2 colours' \
   'CAT.GIF - 320 by 200 - 256 colours' 'PHOTO.PNG - 1000 by 700 - Infinite colours' \
   'Vol: NONE - C:\TMP\' 'P1'; do

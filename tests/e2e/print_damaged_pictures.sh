@@ -38,7 +38,7 @@ e2e_keys Enter
 e2e_wait_for 'F1 to print'
 e2e_quit "PXR"
 
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'AGOOD.GIF - 300 by 200' 'BPLANES.TIF - 70 by 46 - Infinite colours'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"
 done

@@ -46,10 +46,9 @@ for run in "$E2E_WORK/run00" "$E2E_WORK/run01"; do
   [ -z "$said" ] || e2e_fail "Ghostscript says: $said"
   [ "$(gs_pages "$run")" = 3 ] || e2e_fail "$run does not render as three pages"
 done
-gs_text() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$1"; }
 psselect -q -p2 "$E2E_WORK/run00" "$E2E_WORK/second.ps"
 [ "$(gs_pages "$E2E_WORK/second.ps")" = 1 ] || e2e_fail "psselect did not give one page"
-text=$(gs_text "$E2E_WORK/second.ps")
+text=$(e2e_page_text "$E2E_WORK/second.ps")
 number() { grep -Eq "(^|[[:space:]])$1([[:space:]]|\$)" <<<"$text"; }  # the page number alone
 number P2 && ! number P1 && ! number P3 || e2e_fail "psselect's page is not page 2"
 grep -q 'P13.GIF - 70 by 46 - 256 colours' <<<"$text" || e2e_fail "page 2 lacks its first picture"

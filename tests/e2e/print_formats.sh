@@ -46,7 +46,7 @@ mkdir -p "$render"
 letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'CAT~1.AVI - 600 by 400 - Infinite colours' \
   'IMG_00~1.HEI - 192 by 256 - Infinite colours' \
   'SUNSET~1.WEB - 451 by 300 - Infinite colours'; do

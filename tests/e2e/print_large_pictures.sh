@@ -30,7 +30,7 @@ if e2e_screen | grep -q 'All done'; then
 fi
 e2e_quit "PXR"
 
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'HUGE.PNG - 25200 by 33300 - 2 colours' 'LINE.GIF - 65535 by 1 - 4 colours'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"
 done

@@ -51,7 +51,7 @@ for m in "$left" "$right" "$top" "$bottom"; do
 done
 [ $((left - right)) -le 2 ] && [ $((right - left)) -le 2 ] || e2e_fail "not centred: $left, $right"
 [ $((top - bottom)) -le 2 ] && [ $((bottom - top)) -le 2 ] || e2e_fail "not centred: $top, $bottom"
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$OUT")
+text=$(e2e_page_text "$OUT")
 for label in 'P13.GIF - 70 by 46 - 256 colours' 'Vol: NONE - C:\' 'P1'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "'$label' missing from the A4 page"
 done

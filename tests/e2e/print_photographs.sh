@@ -49,7 +49,7 @@ print_all() {
   gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
     -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$E2E_WORK/page%d.pgm" out.ps
   [ -f "$E2E_WORK/page1.pgm" ] || e2e_fail "nothing rendered"
-  text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+  text=$(e2e_page_text out.ps)
 }
 
 page="$E2E_WORK/page1.pgm"

@@ -27,7 +27,7 @@ e2e_wait_file '^showpage' out.ps 60
 e2e_wait_for 'F1 to print' 60
 e2e_quit "PXR"
 
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'SCAN.PNM - 60 by 40 - Infinite colours' 'GREY.PNM - 50 by 30 - 256 colours' \
   'GREY.PGM - 40 by 20 - 256 colours'; do
   grep -qF -- "$label" <<<"$text" || e2e_fail "label '$label' missing from the page"

@@ -44,7 +44,7 @@ page="$E2E_WORK/page1.pgm"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
   -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$E2E_WORK/page%d.pgm" out.ps
 [ "$(ls "$E2E_WORK"/page*.pgm | wc -l)" = 1 ] || e2e_fail "expected one page"
-text=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- out.ps)
+text=$(e2e_page_text out.ps)
 for label in 'BIG.JPG - 6000 by 4071 - Infinite colours' \
   'HOLIDA~1.WEB - 448 by 304 - Infinite colours' \
   'IMG_00~1.HEI - 448 by 304 - Infinite colours' \

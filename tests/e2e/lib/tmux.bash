@@ -84,6 +84,9 @@ e2e_wait_exit() {
   cat "$E2E_WORK/status"
 }
 
+# e2e_page_text FILE: the text of a PostScript job's pages, as Ghostscript finds it (txtwrite).
+e2e_page_text() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$1"; }
+
 # e2e_quit [WHAT]: leaves the program with Esc and Y; fails unless it ends with status 0.
 e2e_quit() {
   e2e_keys Escape
