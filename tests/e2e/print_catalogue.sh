@@ -52,7 +52,6 @@ render="$E2E_WORK/render"  # outside the folder PXR lists
 mkdir -p "$render"
 letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
 # Mean grey (0 black .. 255 white) of a rectangle of a rendered page.
-mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
 dark() { awk -v m="$1" 'BEGIN { exit !(m < 128) }'; }
 white() { awk -v m="$1" 'BEGIN { exit !(m > 250) }'; }
 
@@ -74,14 +73,14 @@ done
 for frame in "116 655" "275 655" "435 655" "116 525"; do
   set -- $frame
   x=$1 y=$2
-  dark "$(mean "$render/page1.pgm" "$x" $((792 - y - 110)) 1 100)" || e2e_fail "no left rule at $x,$y"
-  dark "$(mean "$render/page1.pgm" $((x + 153)) $((792 - y - 110)) 1 100)" || e2e_fail "no right rule at $x,$y"
-  dark "$(mean "$render/page1.pgm" $((x + 5)) $((792 - y - 115)) 140 1)" || e2e_fail "no top rule at $x,$y"
-  white "$(mean "$render/page1.pgm" $((x - 4)) $((792 - y - 110)) 2 100)" || e2e_fail "ink left of $x,$y"
+  dark "$(e2e_mean "$render/page1.pgm" "$x" $((792 - y - 110)) 1 100)" || e2e_fail "no left rule at $x,$y"
+  dark "$(e2e_mean "$render/page1.pgm" $((x + 153)) $((792 - y - 110)) 1 100)" || e2e_fail "no right rule at $x,$y"
+  dark "$(e2e_mean "$render/page1.pgm" $((x + 5)) $((792 - y - 115)) 140 1)" || e2e_fail "no top rule at $x,$y"
+  white "$(e2e_mean "$render/page1.pgm" $((x - 4)) $((792 - y - 110)) 2 100)" || e2e_fail "ink left of $x,$y"
 done
-white "$(mean "$render/page1.pgm" 275 $((792 - 525 - 110)) 150 100)" || e2e_fail "the fifth frame is not empty"
+white "$(e2e_mean "$render/page1.pgm" 275 $((792 - 525 - 110)) 150 100)" || e2e_fail "the fifth frame is not empty"
 # The checkerboard fills its frame half black, half white.
-m=$(mean "$render/page1.pgm" 280 $((792 - 655 - 110)) 140 100)
+m=$(e2e_mean "$render/page1.pgm" 280 $((792 - 655 - 110)) 140 100)
 awk -v m="$m" 'BEGIN { exit !(m > 90 && m < 165) }' || e2e_fail "checkerboard mean $m"
 
 # ---- A second run to the same file is appended as its own job.

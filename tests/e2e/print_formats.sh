@@ -55,11 +55,10 @@ done
 if grep -qF 'ZOO.AVI' <<<"$text"; then e2e_fail "the video took a frame"; fi
 # Portrait frames of the top row start at x = 20, 164, 308 points, 173 points high from
 # y = 597 (page row 792 - 597 - 173 = 22); each picture fills its frame's width or height.
-mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
 for x in 20 164 308; do
-  m=$(mean "$render/page1.pgm" $((x + 4)) 26 60 60)
+  m=$(e2e_mean "$render/page1.pgm" $((x + 4)) 26 60 60)
   awk -v m="$m" 'BEGIN { exit !(m < 235) }' || e2e_fail "no picture in the frame at $x (mean $m)"
 done
-m=$(mean "$render/page1.pgm" 456 26 130 150)
+m=$(e2e_mean "$render/page1.pgm" 456 26 130 150)
 awk -v m="$m" 'BEGIN { exit !(m > 250) }' || e2e_fail "the fourth frame is not empty (mean $m)"
 echo "ok"

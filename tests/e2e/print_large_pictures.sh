@@ -40,7 +40,6 @@ mkdir -p "$render"
 letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
-mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
 # The first frame (x = 20 points, from page row 22) shows the checkerboard: its squares are
 # 2,520 x 3,330 pixels, 13 x 17 points in the frame, black in the top left one. The GIF's
 # line, 1 dot high, lies on the second frame's top edge: its label says that it was printed
@@ -48,7 +47,7 @@ mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -me
 page="$render/page1.pgm"
 check() {
   local what="$1" test="$2" m
-  m=$(mean "$page" "${@:3}")
+  m=$(e2e_mean "$page" "${@:3}")
   awk -v m="$m" "BEGIN { exit !(m $test) }" || e2e_fail "$what (mean $m)"
 }
 check "the top left square is not black" "< 30" 23 25 9 13

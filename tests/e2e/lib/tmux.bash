@@ -1,6 +1,7 @@
 # Shared helpers for end-to-end tests that drive a program in a real terminal under tmux.
 # A test sources this file, calls e2e_start with a command, then e2e_keys / e2e_wait_for /
-# e2e_screen, and the trap removes the session and the work folder whatever happens.
+# e2e_screen, and the trap removes the session and the work folder whatever happens. The last
+# helpers read what a program printed.
 
 E2E_SESSION="pxr-e2e-$$-$RANDOM"
 E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/pxr-e2e-XXXXXX")"
@@ -86,6 +87,9 @@ e2e_wait_exit() {
 
 # e2e_page_text FILE: the text of a PostScript job's pages, as Ghostscript finds it (txtwrite).
 e2e_page_text() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$1"; }
+
+# e2e_mean PGM X Y W H: the mean grey (0 black to 255 white) of a region of a rendered page.
+e2e_mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
 
 # e2e_quit [WHAT]: leaves the program with Esc and Y; fails unless it ends with status 0.
 e2e_quit() {
