@@ -25,7 +25,7 @@ TSAN_TESTS = '^(ReadAheadTest|PrintJobTest)\.'
 
 test: deps build build-asan build-tsan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit -LE source
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R $(TSAN_TESTS)
 
 # Everything the tests need; deps-run only what building the programs and the demo need.

@@ -46,7 +46,9 @@ add_test(NAME formatting COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_format.sh 
 # The lock rules written as annotations hold (Clang's analysis, whatever compiler builds).
 add_test(NAME thread_safety
          COMMAND bash ${CMAKE_SOURCE_DIR}/tools/check_thread_safety.sh ${CMAKE_SOURCE_DIR})
-set_tests_properties(layers layers_planted thread_safety PROPERTIES LABELS unit)
+# These three read the source tree alone, whatever the build: `make test` runs them with the
+# first build's tests and leaves them out of the sanitizer build's run (label source).
+set_tests_properties(layers layers_planted thread_safety PROPERTIES LABELS "unit;source")
 set_tests_properties(thread_safety PROPERTIES SKIP_RETURN_CODE 77)
 
 # End-to-end tests: every tests/e2e/*.sh runs against the built programs.
