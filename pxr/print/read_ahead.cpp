@@ -39,7 +39,8 @@ Settings settings_for(const PrintRun& run, uint32_t threads) {
     Settings s;
     s.frame_width = run.page.frame_width;
     s.frame_height = run.page.frame_height;
-    s.fit = run.settings.fit_to_frame == 1;
+    s.scaled = run.settings.fit_to_frame == 1 &&
+               static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
     s.halftone = run.settings.dither_method == DITHER_HALFTONE;
     s.rule = shape_rule(run);
     s.threads = threads;

@@ -74,7 +74,6 @@ struct Picture {
     // The worker's query.
     ImageInfo query_info = {};
     bool query_ok = false;
-    bool scaled = false;
     DecodeEstimate estimate;
     // The worker's read.
     DecodeOutcome outcome;
@@ -98,7 +97,10 @@ struct Picture {
 
 struct Settings {
     uint16_t frame_width = 0, frame_height = 0;
-    bool fit = false, halftone = false;
+    bool halftone = false;
+    // Fitted pictures are scaled from a table in the worker's tables: when fitting and the
+    // frame's sides fit the table.
+    bool scaled = false;
     ShapeRule rule;  // how the run shapes its pictures (acquire.h's shape_rule)
     uint32_t threads = 1;
     uint64_t bound = 0;        // PXR_MEMORY_MB's

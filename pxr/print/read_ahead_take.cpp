@@ -95,7 +95,8 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
     {
         MutexLock hold(plan.lock);
         if (!p.query_ok || !same_picture(p.query_info, image.image_info) ||
-            p.scaled != (image.scale_table != nullptr) || !same_code(module, *p.module)) {
+            plan.settings.scaled != (image.scale_table != nullptr) ||
+            !same_code(module, *p.module)) {
             return false;
         }
     }

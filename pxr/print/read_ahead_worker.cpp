@@ -104,8 +104,6 @@ void query(Plan& plan, Picture& p) {
     MutexLock hold(plan.lock);
     p.query_info = info;
     p.query_ok = ok;
-    p.scaled =
-        ok && s.fit && static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
     p.estimate = estimate;
     if (plan.stage(p) == Stage::DROPPED) {
         free_picture(plan, p);
@@ -131,11 +129,11 @@ void decode_lines(Plan& plan, Picture& p, DecodeMemory& memory) {
     if (info.bits_per_pixel != 1 && info.bits_per_pixel != 24) {
         fill_grey_map(info, s.halftone, tables->grey_map);
     }
-    if (p.scaled) {
+    if (s.scaled) {
         fill_scale_table(info, s.frame_width, s.frame_height, tables->scale_table);
     }
     FrameShape shape = make_frame_shape(info, s.frame_width, s.frame_height, s.rule,
-                                        tables->grey_map, p.scaled ? tables->scale_table : nullptr);
+                                        tables->grey_map, s.scaled ? tables->scale_table : nullptr);
     if (!p.picture.allocate(shape.line_bytes, s.frame_height)) {
         p.outcome.result = RESULT_NO_MEMORY;
         return;
