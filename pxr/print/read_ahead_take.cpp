@@ -1,6 +1,7 @@
 // The file's turn: the picture decoded ahead goes into the line store as if it were decoded
 // now (see read_ahead.h), or the file is left to be decoded here.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -44,7 +45,9 @@ class Watching {
     Plan& plan_;
 };
 
-// The conventional buffers of the decode, taken and given back in the decoder's order.
+// The conventional buffers of the decode, taken and given back in the decoder's order: the
+// events the worker has told so far are copied under the plan's lock (only those not copied
+// yet: the list only grows while the turn watches the picture), and replayed outside it.
 class BufferReplay {
   public:
     ~BufferReplay() { give_back_all(); }
@@ -54,11 +57,18 @@ class BufferReplay {
         }
         live_.clear();
     }
+    // Under the plan's lock: the picture's events.
+    void catch_up(const std::vector<BufferEvent>& told) {
+        if (told.size() > events_.size()) {
+            events_.insert(events_.end(),
+                           told.begin() + static_cast<std::ptrdiff_t>(events_.size()), told.end());
+        }
+    }
     // Applies the events that came before line `lines` + 1; false when a buffer cannot be
     // had.
-    bool apply(const std::vector<BufferEvent>& events, uint32_t lines) {
-        for (; next_ < events.size() && events[next_].lines_before <= lines; ++next_) {
-            const BufferEvent& e = events[next_];
+    bool apply(uint32_t lines) {
+        for (; next_ < events_.size() && events_[next_].lines_before <= lines; ++next_) {
+            const BufferEvent& e = events_[next_];
             if (!e.taken) {
                 give_back(e.id);
                 continue;
@@ -82,6 +92,7 @@ class BufferReplay {
             live_.erase(it);
         }
     }
+    std::vector<BufferEvent> events_;
     std::vector<std::pair<uint32_t, uint8_t*>> live_;
     size_t next_ = 0;
 };
@@ -104,7 +115,6 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
     for (;;) {
         bool started = false;
         uint32_t steps = 0;
-        std::vector<BufferEvent> events;
         {
             MutexLock hold(plan.lock);
             Watching watching(plan, p);
@@ -114,11 +124,11 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
             }
             started = plan.stage(p) == Stage::FINISHED || p.lines.load() != 0;
             steps = p.held_steps.load();  // final once the first line is there
-            events = plan.events(p);
+            buffers.catch_up(plan.events(p));
         }
         // The decoder takes its buffers before it reads: one that cannot be had here fails
         // the decode here too, before its first step.
-        if (steps != watched && !buffers.apply(events, 0)) {
+        if (steps != watched && !buffers.apply(0)) {
             return false;
         }
         for (; watched < steps; ++watched) {
@@ -131,14 +141,17 @@ bool usable_start(const ImageState& image, Plan& plan, Picture& p, uint8_t* modu
             break;
         }
     }
-    MutexLock hold(plan.lock);
-    const DecodeOutcome& outcome = p.outcome;
-    if (plan.stage(p) == Stage::FINISHED && p.lines.load() == 0 &&
-        (outcome.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
-         (outcome.result == RESULT_ABORTED && !outcome.header_changed))) {
-        return false;  // short of host memory, or a module that reached for the arena
+    {
+        MutexLock hold(plan.lock);
+        const DecodeOutcome& outcome = p.outcome;
+        if (plan.stage(p) == Stage::FINISHED && p.lines.load() == 0 &&
+            (outcome.result == RESULT_NO_MEMORY || p.arena_refusals != 0 ||
+             (outcome.result == RESULT_ABORTED && !outcome.header_changed))) {
+            return false;  // short of host memory, or a module that reached for the arena
+        }
+        buffers.catch_up(plan.events(p));
     }
-    return buffers.apply(plan.events(p), 0);
+    return buffers.apply(0);
 }
 
 // The lines as they come, each watched by the turn as a line decoded here is (counted into
@@ -148,7 +161,6 @@ bool replay_lines(TurnWatch& watch, Plan& plan, Picture& p, BufferReplay& buffer
                   uint16_t* stopped) {
     uint32_t replayed = 0;
     for (;;) {
-        std::vector<BufferEvent> events;
         uint32_t lines = 0;
         bool finished = false;
         {
@@ -159,10 +171,10 @@ bool replay_lines(TurnWatch& watch, Plan& plan, Picture& p, BufferReplay& buffer
             }
             finished = plan.stage(p) == Stage::FINISHED;
             lines = p.lines.load();
-            events = plan.events(p);
+            buffers.catch_up(plan.events(p));
         }
         for (; replayed < lines; ++replayed) {
-            if (!buffers.apply(events, replayed)) {
+            if (!buffers.apply(replayed)) {
                 *stopped = RESULT_NO_MEMORY;
                 return false;
             }
@@ -172,7 +184,7 @@ bool replay_lines(TurnWatch& watch, Plan& plan, Picture& p, BufferReplay& buffer
             }
         }
         if (finished) {
-            buffers.apply(events, replayed);
+            buffers.apply(replayed);
             return true;
         }
     }
