@@ -44,10 +44,7 @@ class WorkerWatch : public LineWatch {
     WorkerWatch(Plan& plan, Picture& picture) : plan_(plan), picture_(picture) {}
     bool line_shaped(uint32_t lines) override {
         picture_.lines.store(lines);
-        if ((lines == 1 || lines % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
-            MutexLock hold(plan_.lock);
-            plan_.progress.notify_all();
-        }
+        wake_at(lines);
         return true;
     }
     bool holding(uint32_t, uint32_t total) override {
@@ -55,15 +52,19 @@ class WorkerWatch : public LineWatch {
             return true;
         }
         picture_.held_total.store(total);
-        uint32_t steps = picture_.held_steps.fetch_add(1) + 1;
-        if ((steps == 1 || steps % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
-            MutexLock hold(plan_.lock);
-            plan_.progress.notify_all();
-        }
+        wake_at(picture_.held_steps.fetch_add(1) + 1);
         return true;
     }
 
   private:
+    // The `count`th line or step: the first and every few wake the main thread if it waits.
+    void wake_at(uint32_t count) {
+        if ((count == 1 || count % WAKE_EVERY_LINES == 0) && plan_.watched.load() == &picture_) {
+            MutexLock hold(plan_.lock);
+            plan_.progress.notify_all();
+        }
+    }
+
     Plan& plan_;
     Picture& picture_;
 };
