@@ -8,11 +8,6 @@ namespace pxr {
 
 namespace {
 
-// Grey level of an RGB pixel with each product divided on its own; white gives 254.
-inline uint8_t integer_grey(uint32_t r, uint32_t g, uint32_t b) {
-    return static_cast<uint8_t>(r * 30 / 100 + g * 59 / 100 + b * 11 / 100);
-}
-
 // The frame column j shows image column source(j) (the scale table's entry j, or crop_x + j
 // without a table); columns past the image stay white. The fills keep the map in locals: the
 // stores to the frame line could otherwise stand for any of its fields.
@@ -46,13 +41,10 @@ void fill_indexed(const uint8_t* line, ColumnMap map, const uint8_t* grey, uint8
 }
 
 void fill_rgb(const uint8_t* line, ColumnMap map, uint8_t* out) {
-    const GreyShares& shares = GREY_SHARES;
     for (uint32_t j = 0; j < map.count; ++j) {
         uint32_t x = map.table != nullptr ? map.table[j] : map.crop_x + j;
         if (x < map.limit) {
-            const uint8_t* p = line + 3 * x;
-            out[j] =
-                static_cast<uint8_t>(shares.red[p[0]] + shares.green[p[1]] + shares.blue[p[2]]);
+            out[j] = rgb_grey(line + 3 * x);
         }
     }
 }
@@ -147,9 +139,9 @@ void shape_frame_line(const FrameShape& shape, const uint8_t* line, uint8_t* fra
 
 void fill_grey_map(const ImageInfo& info, bool halftone, uint8_t grey_map[256]) {
     for (int i = 0; i < 256; ++i) {
-        uint32_t r = info.palette[i][0], g = info.palette[i][1], b = info.palette[i][2];
+        const uint8_t* c = info.palette[i];
         grey_map[i] =
-            halftone ? integer_grey(r, g, b) : static_cast<uint8_t>(0.30 * r + 0.59 * g + 0.11 * b);
+            halftone ? rgb_grey(c) : static_cast<uint8_t>(0.30 * c[0] + 0.59 * c[1] + 0.11 * c[2]);
     }
 }
 
