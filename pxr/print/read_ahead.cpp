@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "module_api/module_binding.h"
 #include "pxr/print/acquire.h"
@@ -53,26 +54,25 @@ Settings settings_for(const PrintRun& run, uint32_t threads) {
     return s;
 }
 
-// The module that the file's turn will load, copied once per format for the plan.
+// The module that the file's turn will load, copied once per format for the plan; null when
+// the format's module could not be copied or names no built-in code.
 std::shared_ptr<const ModuleCopy> module_for(Plan& plan, const char* name) {
     int format = find_format_index(name);
     if (format < 0) {
         return nullptr;
     }
-    if (!plan.module_copied[format]) {
-        plan.module_copied[format] = true;
+    std::shared_ptr<const ModuleCopy>& copy = plan.modules[format];
+    if (copy == nullptr) {
+        auto made = std::make_shared<ModuleCopy>();
         std::vector<uint8_t> image;
-        auto copy = std::make_shared<ModuleCopy>();
         if (copy_format_module(name, &image)) {
             const BuiltinModule* code =
                 resolve_copied_module(image.data(), static_cast<uint32_t>(image.size()), 1);
-            copy->decode = code != nullptr ? code->decode : nullptr;
+            made->decode = code != nullptr ? code->decode : nullptr;
         }
-        if (copy->decode != nullptr) {
-            plan.modules[format] = copy;
-        }
+        copy = std::move(made);
     }
-    return plan.modules[format];
+    return copy->decode != nullptr ? copy : nullptr;
 }
 
 // Opens the next files while the window holds their frame pictures (read_ahead.h) and hands
@@ -155,7 +155,6 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
     }
     plan->settings = settings_for(run, threads);
     plan->modules.resize(MAX_FORMATS);
-    plan->module_copied.assign(MAX_FORMATS, false);
     {
         MutexLock hold(plan->lock);
         plan->stats.bound = plan->settings.bound;

@@ -110,9 +110,9 @@ struct Settings {
 
 struct Plan {
     Settings settings;
-    std::vector<std::unique_ptr<Picture>> pictures;          // file order
-    std::vector<std::shared_ptr<const ModuleCopy>> modules;  // by format, as copied
-    std::vector<bool> module_copied;
+    std::vector<std::unique_ptr<Picture>> pictures;  // file order
+    // By format, once copied (a copy that names no built-in code stands for a failed one).
+    std::vector<std::shared_ptr<const ModuleCopy>> modules;
     uint32_t opened = 0;     // pictures [0, opened) have been opened (main thread only)
     uint32_t next_turn = 0;  // the next picture print_file should turn to (main thread only)
 
