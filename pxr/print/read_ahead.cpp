@@ -36,7 +36,7 @@ uint64_t number_setting(const char* name, uint64_t most) {
     return asked > most ? most : asked;
 }
 
-Settings settings_for(const PrintRun& run, uint32_t threads) {
+Settings settings_for(const PrintRun& run) {
     Settings s;
     s.frame_width = run.page.frame_width;
     s.frame_height = run.page.frame_height;
@@ -44,7 +44,6 @@ Settings settings_for(const PrintRun& run, uint32_t threads) {
                static_cast<uint32_t>(s.frame_width) + s.frame_height <= 2 * MAX_FRAME_SIDE;
     s.halftone = run.settings.dither_method == DITHER_HALFTONE;
     s.rule = shape_rule(run);
-    s.threads = threads;
     s.bound = read_ahead_memory_bound();
     uint64_t resident = platform().system->resident_memory();
     s.budget = s.bound > resident ? s.bound - resident : 0;
@@ -153,7 +152,7 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
     if (threads < 2 || plan->pictures.size() < 2) {
         return;
     }
-    plan->settings = settings_for(run, threads);
+    plan->settings = settings_for(run);
     plan->modules.resize(MAX_FORMATS);
     {
         MutexLock hold(plan->lock);

@@ -101,8 +101,7 @@ struct Settings {
     // Fitted pictures are scaled from a table in the worker's tables: when fitting and the
     // frame's sides fit the table.
     bool scaled = false;
-    ShapeRule rule;  // how the run shapes its pictures (acquire.h's shape_rule)
-    uint32_t threads = 1;
+    ShapeRule rule;            // how the run shapes its pictures (acquire.h's shape_rule)
     uint64_t bound = 0;        // PXR_MEMORY_MB's
     uint64_t budget = 0;       // the bound less what the program held when the plan began
     uint64_t frame_bytes = 0;  // the largest frame picture, its line flags included
