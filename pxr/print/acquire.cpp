@@ -67,13 +67,7 @@ uint16_t decode_here(PrintRun& run, uint8_t* module, const char* name) {
     d.memory = &memory;
     d.shape = current_shape(run);
     TurnWatch watch(image);
-    DecodeOutcome outcome = decode_frame_picture(d, image.image_info, picture, watch);
-    image.image_info = outcome.info;
-    image.header_changed = outcome.header_changed;
-    if (outcome.result == RESULT_OK && !outcome.header_changed) {
-        store_picture(picture);
-    }
-    return outcome.result;
+    return take_decoded(image, decode_frame_picture(d, image.image_info, picture, watch), picture);
 }
 
 // Steps 5 to 7: saved sizes, frame line, optional scale table, line store.
@@ -235,6 +229,17 @@ void store_picture(const FramePicture& picture) {
             line_store_put(picture.line(r), static_cast<uint16_t>(r));
         }
     }
+}
+
+uint16_t take_decoded(ImageState& image, const DecodeOutcome& outcome,
+                      const FramePicture& picture) {
+    image.read_failure_reason = outcome.reason;
+    image.header_changed = outcome.header_changed;
+    image.image_info = outcome.info;
+    if (outcome.result == RESULT_OK && !outcome.header_changed) {
+        store_picture(picture);
+    }
+    return outcome.result;
 }
 
 void fit_image_size(const PrintRun& run, ImageInfo& info) {

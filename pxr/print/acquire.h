@@ -44,9 +44,12 @@ class TurnWatch final : public LineWatch {
     bool held_ = false;        // the bar showed the reading of a held picture
     uint32_t held_steps_ = 0;  // steps of that reading so far
 };
-// The frame lines a decode wrote, into the line store: the last step of the turn, whoever
-// decoded.
+// The frame lines a decode wrote, into the line store.
 void store_picture(const FramePicture& picture);
+// The last step of the turn, whoever decoded: what the read left goes to run.image, and the
+// picture into the line store unless the read failed or the header changed. Returns the read's
+// result.
+uint16_t take_decoded(ImageState& image, const DecodeOutcome& outcome, const FramePicture& picture);
 void fit_image_size(const PrintRun& run, ImageInfo& info);
 
 }  // namespace pxr

@@ -277,14 +277,7 @@ bool read_ahead_read(PrintRun& run, uint8_t* module, const char* file_name, uint
     buffers.give_back_all();
     if (completed) {
         // The worker has finished: what it produced no longer changes.
-        const DecodeOutcome& outcome = p.outcome;
-        *result = outcome.result;
-        image.read_failure_reason = outcome.reason;
-        image.header_changed = outcome.header_changed;
-        image.image_info = outcome.info;
-        if (outcome.result == RESULT_OK && !outcome.header_changed) {
-            store_picture(p.picture);
-        }
+        *result = take_decoded(image, p.outcome, p.picture);
     } else {
         *result = stopped;
     }
