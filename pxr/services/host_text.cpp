@@ -40,19 +40,20 @@ struct Span {
     double then(const Span& next) const { return std::max(end, pen + next.end); }
 };
 
-// The longest start of `codes` that fits in room.
-std::string fitting_start(const CodeWidths& w, const std::string& codes, double room) {
-    Span s;
+// The start of codes[0, last) kept before `after`: the codes are added to *head one by one
+// from the first, as long as the head and `after` fit in room. Returns how many were added.
+size_t grow_head(const CodeWidths& w, const std::string& codes, size_t last, double room,
+                 const Span& after, Span* head) {
     size_t n = 0;
-    for (; n < codes.size(); ++n) {
-        Span longer = s;
+    for (; n < last; ++n) {
+        Span longer = *head;
         longer.append(w, codes[n]);
-        if (longer.end > room) {
+        if (longer.then(after) > room) {
             break;
         }
-        s = longer;
+        *head = longer;
     }
-    return codes.substr(0, n);
+    return n;
 }
 
 // The end of codes[first, last) kept behind `before`: the codes are put in front of *tail one
@@ -69,6 +70,23 @@ size_t grow_tail(const CodeWidths& w, const std::string& codes, size_t first, si
         *tail = longer;
     }
     return n;
+}
+
+// The rule common to every shortening: a text that fits is kept whole and, when not even the
+// ellipsis fits, what fits of it is kept; else `cut` shortens the text, given the ellipsis'
+// span.
+template <typename Cut>
+std::string shortened(const CodeWidths& widths, const std::string& codes, double room,
+                      const std::string& ellipsis, Cut cut) {
+    if (widths.extent(codes) <= room) {
+        return codes;
+    }
+    Span mark = Span::of(widths, ellipsis);
+    if (mark.end > room) {
+        Span head;
+        return ellipsis.substr(0, grow_head(widths, ellipsis, ellipsis.size(), room, {}, &head));
+    }
+    return cut(mark);
 }
 
 }  // namespace
@@ -107,81 +125,51 @@ double CodeWidths::extent(const std::string& codes) const {
 
 std::string shorten_middle(const CodeWidths& widths, const std::string& codes, double room,
                            const std::string& ellipsis) {
-    if (widths.extent(codes) <= room) {
-        return codes;
-    }
-    Span mark = Span::of(widths, ellipsis);
-    if (mark.end > room) {
-        return fitting_start(widths, ellipsis, room);
-    }
-    // The end gets two thirds of the room beside the ellipsis, the start what fits before
-    // them, and the end then whatever the start left over.
-    Span tail;
-    size_t kept_end = grow_tail(widths, codes, 0, codes.size(),
-                                mark.end + (room - mark.end) * 2 / 3, mark, &tail);
-    if (kept_end == 0) {
-        // The last character at least, when it fits beside the ellipsis at all.
-        kept_end = grow_tail(widths, codes, codes.size() - 1, codes.size(), room, mark, &tail);
-    }
-    Span after = mark;
-    after.end = mark.then(tail);
-    after.pen += tail.pen;
-    Span head;
-    size_t kept_start = 0;
-    for (; kept_start + kept_end < codes.size(); ++kept_start) {
-        Span longer = head;
-        longer.append(widths, codes[kept_start]);
-        if (longer.then(after) > room) {
-            break;
+    return shortened(widths, codes, room, ellipsis, [&](const Span& mark) {
+        // The end gets two thirds of the room beside the ellipsis, the start what fits before
+        // them, and the end then whatever the start left over.
+        Span tail;
+        size_t kept_end = grow_tail(widths, codes, 0, codes.size(),
+                                    mark.end + (room - mark.end) * 2 / 3, mark, &tail);
+        if (kept_end == 0) {
+            // The last character at least, when it fits beside the ellipsis at all.
+            kept_end = grow_tail(widths, codes, codes.size() - 1, codes.size(), room, mark, &tail);
         }
-        head = longer;
-    }
-    Span before = Span::of(widths, codes.substr(0, kept_start) + ellipsis);
-    kept_end += grow_tail(widths, codes, kept_start, codes.size() - kept_end, room, before, &tail);
-    return codes.substr(0, kept_start) + ellipsis + codes.substr(codes.size() - kept_end);
+        Span after = mark;
+        after.end = mark.then(tail);
+        after.pen += tail.pen;
+        Span head;
+        size_t kept_start = grow_head(widths, codes, codes.size() - kept_end, room, after, &head);
+        Span before = Span::of(widths, codes.substr(0, kept_start) + ellipsis);
+        kept_end +=
+            grow_tail(widths, codes, kept_start, codes.size() - kept_end, room, before, &tail);
+        return codes.substr(0, kept_start) + ellipsis + codes.substr(codes.size() - kept_end);
+    });
 }
 
 std::string shorten_start(const CodeWidths& widths, const std::string& codes, double room,
                           const std::string& ellipsis, char separator) {
-    if (widths.extent(codes) <= room) {
-        return codes;
-    }
-    Span mark = Span::of(widths, ellipsis);
-    if (mark.end > room) {
-        return fitting_start(widths, ellipsis, room);
-    }
-    // The longest end that begins at a separator, else as many characters as fit.
-    for (size_t at = codes.find(separator, 1); at != std::string::npos;
-         at = codes.find(separator, at + 1)) {
-        if (widths.extent(ellipsis + codes.substr(at)) <= room) {
-            return ellipsis + codes.substr(at);
+    return shortened(widths, codes, room, ellipsis, [&](const Span& mark) {
+        // The longest end that begins at a separator, else as many characters as fit.
+        for (size_t at = codes.find(separator, 1); at != std::string::npos;
+             at = codes.find(separator, at + 1)) {
+            if (widths.extent(ellipsis + codes.substr(at)) <= room) {
+                return ellipsis + codes.substr(at);
+            }
         }
-    }
-    Span tail;
-    size_t kept = grow_tail(widths, codes, 0, codes.size(), room, mark, &tail);
-    return ellipsis + codes.substr(codes.size() - kept);
+        Span tail;
+        size_t kept = grow_tail(widths, codes, 0, codes.size(), room, mark, &tail);
+        return ellipsis + codes.substr(codes.size() - kept);
+    });
 }
 
 std::string shorten_end(const CodeWidths& widths, const std::string& codes, double room,
                         const std::string& ellipsis) {
-    if (widths.extent(codes) <= room) {
-        return codes;
-    }
-    Span mark = Span::of(widths, ellipsis);
-    if (mark.end > room) {
-        return fitting_start(widths, ellipsis, room);
-    }
-    Span head;
-    size_t kept = 0;
-    for (; kept < codes.size(); ++kept) {
-        Span longer = head;
-        longer.append(widths, codes[kept]);
-        if (longer.then(mark) > room) {
-            break;
-        }
-        head = longer;
-    }
-    return codes.substr(0, kept) + ellipsis;
+    return shortened(widths, codes, room, ellipsis, [&](const Span& mark) {
+        Span head;
+        return codes.substr(0, grow_head(widths, codes, codes.size(), room, mark, &head)) +
+               ellipsis;
+    });
 }
 
 }  // namespace pxr
