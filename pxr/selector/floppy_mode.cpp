@@ -140,16 +140,24 @@ bool disk_gone(DiskRun* run) {
     return true;
 }
 
+// The images of a folder of the disk, as many as fit from `first` to `limit`, in name order;
+// returns how many were put there.
+uint32_t collect_images(const DiskFolder& folder, const std::vector<std::string>& items,
+                        FileEntry* first, FileEntry* limit) {
+    FileEntry* end = first;
+    for (const std::string& item : items) {
+        end = folder.scan.collect(end, limit, item.c_str(), 0);
+    }
+    auto count = static_cast<uint32_t>(end - first);
+    sort_entries(first, count);
+    return count;
+}
+
 // The images of a folder of the disk, in name order, in host memory.
 std::vector<FileEntry> folder_entries(const DiskFolder& folder,
                                       const std::vector<std::string>& items) {
     std::vector<FileEntry> entries(folder.count);
-    FileEntry* end = entries.data();
-    for (const std::string& item : items) {
-        end = folder.scan.collect(end, entries.data() + entries.size(), item.c_str(), 0);
-    }
-    entries.resize(static_cast<size_t>(end - entries.data()));
-    sort_entries(entries.data(), static_cast<uint32_t>(entries.size()));
+    entries.resize(collect_images(folder, items, entries.data(), entries.data() + entries.size()));
     return entries;
 }
 
@@ -169,12 +177,7 @@ uint16_t print_folder(DiskPrinting& printing, const DiskFolder& folder,
     if (!allocate_file_list(folder.count, &list)) {
         return ACTION_OK;
     }
-    FileEntry* end = list.records;
-    for (const std::string& item : items) {
-        end = folder.scan.collect(end, list.records + list.capacity, item.c_str(), 0);
-    }
-    auto found = static_cast<uint32_t>(end - list.records);
-    sort_entries(list.records, found);
+    uint32_t found = collect_images(folder, items, list.records, list.records + list.capacity);
     if (list.capacity < folder.count) {
         show_partial_list_notice(list.capacity, folder.count);
     }
