@@ -7,8 +7,7 @@
 
 #include "common/console.h"
 #include "platform/real_memory.h"
-#include "pxr/services/config.h"
-#include "pxr/services/screen_driver.h"
+#include "pxr/selector/message_box.h"
 
 namespace pxr {
 
@@ -46,15 +45,7 @@ void show_partial_list_notice(uint32_t listed, uint32_t found) {
     constexpr size_t INNER = 27;
     char counts[48];
     std::snprintf(counts, sizeof counts, "%u of %u are shown.", listed, found);
-    const std::string lines[] = {"Too many entries to list:", counts, "Hit any key."};
-    std::string text = "\xDA" + std::string(INNER, '\xC4') + "\xBF";
-    for (const std::string& line : lines) {
-        std::string inner = line.substr(0, INNER);
-        text += "\r\xB3" + inner + std::string(INNER - inner.size(), ' ') + "\xB3";
-    }
-    text += "\r\xC0" + std::string(INNER, '\xC4') + "\xD9";
-    draw_box(screen_address, text.c_str(), (SCREEN_COLUMNS - INNER - 2) / 2, (SCREEN_ROWS - 5) / 2,
-             config().inverse_colour);
+    draw_lines_box({"Too many entries to list:", counts, "Hit any key."}, INNER);
     read_key();
 }
 
