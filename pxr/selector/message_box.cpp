@@ -5,6 +5,7 @@
 #include "common/console.h"
 #include "pxr/services/config.h"
 #include "pxr/services/message_table.h"
+#include "pxr/services/message_texts.h"
 #include "pxr/services/screen_driver.h"
 
 namespace pxr {
@@ -12,18 +13,6 @@ namespace pxr {
 namespace {
 
 constexpr size_t MESSAGE_BOX_INNER = 27;
-constexpr char TOP_LEFT = '\xDA';
-constexpr char TOP_RIGHT = '\xBF';
-constexpr char BOTTOM_LEFT = '\xC0';
-constexpr char BOTTOM_RIGHT = '\xD9';
-constexpr char HORIZONTAL = '\xC4';
-constexpr char VERTICAL = '\xB3';
-constexpr char TEE_LEFT = '\xC3';
-constexpr char TEE_RIGHT = '\xB4';
-
-std::string rule(char left, char right, size_t inner) {
-    return std::string(1, left) + std::string(inner, HORIZONTAL) + std::string(1, right);
-}
 
 std::string trimmed(std::string text) {
     size_t end = text.find_last_not_of(' ');
@@ -64,7 +53,7 @@ std::vector<std::string> box_text_lines(const std::string& box_text) {
     while (start <= box_text.size()) {
         size_t end = box_text.find('\r', start);
         std::string line = box_text.substr(start, end == std::string::npos ? end : end - start);
-        if (line.size() >= 2 && line.front() == VERTICAL) {
+        if (line.size() >= 2 && line.front() == BOX_SIDE) {
             lines.push_back(trimmed(line.substr(1, line.size() - 2)));
         }
         if (end == std::string::npos) {
@@ -84,19 +73,13 @@ namespace {
 
 // The text of a box of the lines, `inner` columns wide inside, for draw_box.
 std::string lines_box_text(const std::vector<std::string>& lines, size_t inner) {
-    std::string text = rule(TOP_LEFT, TOP_RIGHT, inner);
+    std::vector<std::string> filled;
     for (const std::string& line : lines) {
-        text.push_back('\r');
-        if (line == "-") {
-            text += rule(TEE_LEFT, TEE_RIGHT, inner);
-            continue;
-        }
         std::string shown = line.substr(0, inner);
-        text += VERTICAL + shown + std::string(inner - shown.size(), ' ') + VERTICAL;
+        filled.push_back(line == "-" ? std::string(1, BOX_DIVIDER)
+                                     : shown + std::string(inner - shown.size(), ' '));
     }
-    text.push_back('\r');
-    text += rule(BOTTOM_LEFT, BOTTOM_RIGHT, inner);
-    return text;
+    return framed_box(filled, inner);
 }
 
 }  // namespace

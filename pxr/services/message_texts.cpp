@@ -16,10 +16,9 @@ constexpr char FRAME_TOP_RIGHT = '\xBF';
 constexpr char FRAME_BOTTOM_LEFT = '\xC0';
 constexpr char FRAME_BOTTOM_RIGHT = '\xD9';
 constexpr char FRAME_HORIZONTAL = '\xC4';
-constexpr char FRAME_VERTICAL = '\xB3';
 constexpr char FRAME_TEE_LEFT = '\xC3';
 constexpr char FRAME_TEE_RIGHT = '\xB4';
-constexpr char SEPARATOR_MARK = '\x01';  // stands for the separator line in a box description
+const std::string SEPARATOR(1, BOX_DIVIDER);
 const std::string ENTER_GLYPH = "\x11\xC4\xD9";
 const std::string HORIZONTAL_LINE = "\xC4";
 const std::string SHADE = "\xB1";
@@ -38,31 +37,20 @@ size_t formatted_width(const std::string& line) {
     return width;
 }
 
-std::string framed_line(char left, const std::string& inner, char right) {
-    return std::string(1, left) + inner + std::string(1, right);
+std::string rule(char left, char right, size_t inner) {
+    return std::string(1, left) + std::string(inner, FRAME_HORIZONTAL) + std::string(1, right);
 }
 
-std::string rule(char left, char right) {
-    return framed_line(left, std::string(BOX_INNER, FRAME_HORIZONTAL), right);
-}
-
-// A framed box: the top edge, each text line padded with blanks to 27 cells (as formatted)
-// between two edges, the bottom edge; lines separated by CR.
+// A message box: each text line padded with blanks to 27 cells (as formatted).
 std::string box(std::initializer_list<std::string> lines) {
-    std::string out = rule(FRAME_TOP_LEFT, FRAME_TOP_RIGHT);
+    std::vector<std::string> filled;
     for (const std::string& line : lines) {
-        out.push_back('\r');
-        if (line.size() == 1 && line[0] == SEPARATOR_MARK) {
-            out += rule(FRAME_TEE_LEFT, FRAME_TEE_RIGHT);
-            continue;
-        }
         size_t width = formatted_width(line);
-        std::string inner = line + std::string(width < BOX_INNER ? BOX_INNER - width : 0, ' ');
-        out += framed_line(FRAME_VERTICAL, inner, FRAME_VERTICAL);
+        filled.push_back(line == SEPARATOR
+                             ? line
+                             : line + std::string(width < BOX_INNER ? BOX_INNER - width : 0, ' '));
     }
-    out.push_back('\r');
-    out += rule(FRAME_BOTTOM_LEFT, FRAME_BOTTOM_RIGHT);
-    return out;
+    return framed_box(filled, BOX_INNER);
 }
 
 std::string padded(const std::string& text, size_t width) {
@@ -112,7 +100,6 @@ CompiledMessage boxed(uint16_t height, const std::string& text) {
 }
 
 const std::string BLANK;
-const std::string SEPARATOR(1, SEPARATOR_MARK);
 
 std::vector<CompiledMessage> build_table() {
     std::vector<CompiledMessage> t(MESSAGE_COUNT);
@@ -184,6 +171,18 @@ std::vector<CompiledMessage> build_table() {
 }
 
 }  // namespace
+
+std::string framed_box(const std::vector<std::string>& lines, size_t inner) {
+    std::string out = rule(FRAME_TOP_LEFT, FRAME_TOP_RIGHT, inner);
+    for (const std::string& line : lines) {
+        out.push_back('\r');
+        out += line == SEPARATOR ? rule(FRAME_TEE_LEFT, FRAME_TEE_RIGHT, inner)
+                                 : std::string(1, BOX_SIDE) + line + std::string(1, BOX_SIDE);
+    }
+    out.push_back('\r');
+    out += rule(FRAME_BOTTOM_LEFT, FRAME_BOTTOM_RIGHT, inner);
+    return out;
+}
 
 const CompiledMessage& compiled_message(int n) {
     static const std::vector<CompiledMessage> table = build_table();
