@@ -29,6 +29,15 @@ std::unique_ptr<PrintRun> run_in_force;
 // What the last walk sent where, shown again under the key legend when the selector redraws.
 std::string summary_to_show;
 
+// The run in force; one that printed nothing when the selector has not begun one.
+PrintRun& run_now() {
+    if (run_in_force == nullptr) {
+        run_in_force = std::make_unique<PrintRun>();
+        begin_run(*run_in_force, settings_now());
+    }
+    return *run_in_force;
+}
+
 // Ends the run's last page and its job (a PostScript job with its trailer): the bytes go out
 // and the destination is closed. Returns the printer failure that has not been shown yet, or "".
 std::string end_run_job(PrintRun& run) {
@@ -45,12 +54,9 @@ std::string end_run_job(PrintRun& run) {
 // A failure of that job (a print command that finished late) is shown over the legend. Before
 // the program's first run there is a run that printed nothing to end.
 void start_print_run() {
-    if (run_in_force == nullptr) {
-        run_in_force = std::make_unique<PrintRun>();
-        begin_run(*run_in_force, settings_now());
-    }
-    read_ahead_end(*run_in_force);
-    std::string failure = end_run_job(*run_in_force);
+    PrintRun& run = run_now();
+    read_ahead_end(run);
+    std::string failure = end_run_job(run);
     const ConfigBlock& cfg = config();
     std::string banner = format_message(35, cfg.version >> 8, cfg.version & 0xFF);
     put_text(screen_address, banner.c_str(), 4, 21, cfg.bright_colour);
@@ -61,7 +67,7 @@ void start_print_run() {
         show_status_note(summary_to_show.c_str());  // under the keys, which stay in sight
     }
     summary_to_show.clear();
-    begin_run(*run_in_force, settings_now());
+    begin_run(run, settings_now());
 }
 
 // Shows the printer's failure on the status row, once a run; the result stops the walk over
@@ -188,15 +194,6 @@ uint16_t run_floppy_mode(PrintRun& run) {
     }
     DiskWalk walk(run);
     return floppy_mode(walk);
-}
-
-// The run in force; one that printed nothing when the selector has not begun one.
-PrintRun& run_now() {
-    if (run_in_force == nullptr) {
-        run_in_force = std::make_unique<PrintRun>();
-        begin_run(*run_in_force, settings_now());
-    }
-    return *run_in_force;
 }
 
 }  // namespace
