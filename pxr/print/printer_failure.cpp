@@ -47,8 +47,8 @@ std::string what_went_wrong(const PrinterFault& fault) {
     }
 }
 
-}  // namespace
-
+// A destination as the status row shows it: a command without its bar, cut at its front
+// (behind "...") to at most `room` characters.
 std::string shown_destination(const std::string& destination, size_t room) {
     std::string shown = is_command(destination) ? destination.substr(1) : destination;
     if (shown.size() <= room) {
@@ -60,11 +60,17 @@ std::string shown_destination(const std::string& destination, size_t room) {
     return CUT_MARK + shown.substr(shown.size() - (room - CUT_MARK.size()));
 }
 
-std::string describe_printer_fault(uint16_t port, const PrinterFault& fault) {
-    std::string head = "Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) +
-                       (fault.cut_back ? ", run not kept: " : ": ");
+}  // namespace
+
+std::string with_destination(const std::string& head, const std::string& destination) {
     size_t room = head.size() < STATUS_ROW_WIDTH ? STATUS_ROW_WIDTH - head.size() : 0;
-    return head + shown_destination(fault.destination, room);
+    return head + shown_destination(destination, room);
+}
+
+std::string describe_printer_fault(uint16_t port, const PrinterFault& fault) {
+    return with_destination("Printer LPT" + std::to_string(port + 1) + what_went_wrong(fault) +
+                                (fault.cut_back ? ", run not kept: " : ": "),
+                            fault.destination);
 }
 
 }  // namespace pxr

@@ -13,8 +13,8 @@ namespace pxr {
 // no room for all of it); port is 0 for LPT1.
 std::string describe_printer_fault(uint16_t port, const PrinterFault& fault);
 
-// A destination as the status row shows it: a command without its bar, cut at its front
-// (behind "...") to at most `room` characters.
-std::string shown_destination(const std::string& destination, size_t room);
+// A status row text that ends with a destination: head, then the destination as the row shows
+// it (a command without its bar), cut at its front behind "..." to fit the row.
+std::string with_destination(const std::string& head, const std::string& destination);
 
 }  // namespace pxr

@@ -8,9 +8,6 @@ namespace pxr {
 
 namespace {
 
-// The status row shows 79 characters from column 1.
-constexpr size_t STATUS_ROW_WIDTH = 79;
-
 std::string counted(unsigned count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -24,9 +21,7 @@ std::string run_summary_text(const PrintRun& run) {
     }
     std::string head = counted(page.images_printed, "picture", "pictures") + " on " +
                        counted(page.pages_printed, "page", "pages") + " sent to ";
-    std::string destination = platform().printer->destination_name(run.port.number);
-    size_t room = head.size() < STATUS_ROW_WIDTH ? STATUS_ROW_WIDTH - head.size() : 0;
-    return head + shown_destination(destination, room);
+    return with_destination(head, platform().printer->destination_name(run.port.number));
 }
 
 }  // namespace pxr
