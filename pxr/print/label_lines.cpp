@@ -6,12 +6,6 @@ namespace pxr {
 
 namespace {
 
-std::string detail_part(const PictureLabels& labels, const LabelFont& font) {
-    return dos_text_codes(font, " - " + std::to_string(labels.width) + " by " +
-                                    std::to_string(labels.height) + " - " + labels.colours + " " +
-                                    labels.colours_word);
-}
-
 // The name, shortened in its middle so that `after` still fits behind it.
 LabelLine name_line(const LabelFont& font, const std::string& name, const std::string& after,
                     double room) {
@@ -41,6 +35,15 @@ LabelLine folder_line(const LabelFont& font, const std::string& prefix, const st
 
 }  // namespace
 
+std::string dos_details_text(const PictureLabels& labels) {
+    return " - " + std::to_string(labels.width) + " by " + std::to_string(labels.height) + " - " +
+           labels.colours + " " + labels.colours_word;
+}
+
+std::string dos_volume_text(const PictureLabels& labels) {
+    return labels.vol_word + ": " + labels.volume + " - ";
+}
+
 std::string dos_text_codes(const LabelFont& font, const std::string& text) {
     std::string codes;
     for (char c : text) {
@@ -69,12 +72,12 @@ std::vector<LabelLine> fitted_label_lines(const PictureLabels& labels, const Lab
     if (!labels.detailed) {
         return {name_line(font, name, std::string(), room)};
     }
-    std::string prefix = dos_text_codes(font, labels.vol_word + ": " + labels.volume + " - ");
+    std::string prefix = dos_text_codes(font, dos_volume_text(labels));
     std::string folder = labels.host_names
                              ? label_codes(font, labels.host_folder)
                              : dos_text_codes(font, directory_doubled ? undoubled(labels.directory)
                                                                       : labels.directory);
-    return {name_line(font, name, detail_part(labels, font), room),
+    return {name_line(font, name, dos_text_codes(font, dos_details_text(labels)), room),
             folder_line(font, prefix, folder, room, labels.host_names)};
 }
 

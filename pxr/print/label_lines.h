@@ -23,6 +23,11 @@ struct LabelLine {
 std::vector<LabelLine> fitted_label_lines(const PictureLabels& labels, const LabelFont& font,
                                           double room, bool directory_doubled);
 
+// The DOS texts of the detailed lines about the name and the directory: " - width by height -
+// colours word" after the name, "vol_word: volume - " before the directory.
+std::string dos_details_text(const PictureLabels& labels);
+std::string dos_volume_text(const PictureLabels& labels);
+
 // The codes of a text of the message table, the volume label or another DOS text (code page
 // 437) in the font; the placeholder for what it has not.
 std::string dos_text_codes(const LabelFont& font, const std::string& text);

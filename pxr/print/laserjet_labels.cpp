@@ -23,11 +23,8 @@ std::string part_text(const PictureLabels& labels, size_t line) {
     if (!labels.detailed) {
         return labels.file_name;
     }
-    if (line == 0) {
-        return labels.file_name + " - " + std::to_string(labels.width) + " by " +
-               std::to_string(labels.height) + " - " + labels.colours + " " + labels.colours_word;
-    }
-    return labels.vol_word + ": " + labels.volume + " - " + labels.directory;
+    return line == 0 ? labels.file_name + dos_details_text(labels)
+                     : dos_volume_text(labels) + labels.directory;
 }
 
 }  // namespace

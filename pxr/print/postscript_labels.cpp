@@ -29,13 +29,9 @@ std::string part_text(const PictureLabels& labels, size_t line) {
         return postscript_escape(labels.file_name, false);
     }
     if (line == 0) {
-        return postscript_escape(labels.file_name, false) + " - " + std::to_string(labels.width) +
-               " by " + std::to_string(labels.height) + " - " +
-               postscript_escape(labels.colours, false) + " " +
-               postscript_escape(labels.colours_word, false);
+        return postscript_escape(labels.file_name + dos_details_text(labels), false);
     }
-    return postscript_escape(labels.vol_word, false) + ": " +
-           postscript_escape(labels.volume, false) + " - " +
+    return postscript_escape(dos_volume_text(labels), false) +
            postscript_escape(labels.directory, true);
 }
 
