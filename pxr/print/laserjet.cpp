@@ -20,12 +20,6 @@ void put_number_command(PrinterPort& port, const char* format, unsigned value) {
     printer_put_string(port, text);
 }
 
-void move_to(PrinterPort& port, unsigned x, unsigned y) {
-    char text[40];
-    std::snprintf(text, sizeof text, "\x1b*p%ux%uY", x, y);
-    printer_put_string(port, text);
-}
-
 void rule(PrinterPort& port, unsigned x, unsigned y, unsigned width, unsigned height) {
     put_number_command(port, "\x1b*p%uX", x);
     put_number_command(port, "\x1b*p%uY", y);
@@ -69,6 +63,12 @@ void laserjet_abandon_picture(PrintRun& run, uint16_t, uint16_t) {
 void laserjet_end_document(PrintRun&) {}
 
 }  // namespace
+
+void laserjet_move_to(PrinterPort& port, unsigned x, unsigned y) {
+    char text[40];
+    std::snprintf(text, sizeof text, "\x1b*p%ux%uY", x, y);
+    printer_put_string(port, text);
+}
 
 const char* laserjet_page_size_command(uint16_t paper) {
     return paper == PAPER_A4 ? "\x1b&l26A" : "\x1b&l2A";
@@ -142,9 +142,9 @@ void laserjet_end_page(PrintRun& run, uint16_t page) {
     const PageState& p = run.page;
     if (run.settings.page_numbers == 1) {
         printer_put_string(port, "\x1b&l0O\x1b(8X");
-        move_to(port, p.page_number_x, p.page_number_y);
+        laserjet_move_to(port, p.page_number_x, p.page_number_y);
         put_number_command(port, "P%u", page);
-        move_to(port, p.page_number_x + 2u, p.page_number_y);
+        laserjet_move_to(port, p.page_number_x + 2u, p.page_number_y);
         put_number_command(port, "P%u", page);
     }
     printer_put_string(port,

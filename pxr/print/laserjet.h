@@ -8,6 +8,7 @@
 #include "pxr/print/page_layout.h"
 #include "pxr/print/print_run.h"
 #include "pxr/print/printer_language.h"
+#include "pxr/print/printer_port.h"
 
 namespace pxr {
 
@@ -18,6 +19,9 @@ const char* laserjet_page_size_command(uint16_t paper);
 
 // Sends LJFT resource 1 as soft font 8, made permanent; nothing when the resource is missing.
 void laserjet_download_fonts(PrintRun& run);
+
+// Moves the cursor to (x, y) printer dots.
+void laserjet_move_to(PrinterPort& port, unsigned x, unsigned y);
 
 void laserjet_begin_picture(PrintRun& run, uint16_t x, uint16_t y);
 // One raster row of row_bytes bytes, each inverted (the printer prints set bits black).

@@ -1,6 +1,5 @@
 // LaserJet label lines: the DOS ones, or the host's names (the soft font's Latin-1, the fixed-pitch
 // font's Roman-8), fitted to the frame.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,12 +10,6 @@
 namespace pxr {
 
 namespace {
-
-void move_to(PrinterPort& port, unsigned x, unsigned y) {
-    char text[40];
-    std::snprintf(text, sizeof text, "\x1b*p%ux%uY", x, y);
-    printer_put_string(port, text);
-}
 
 // The DOS text of a line.
 std::string part_text(const PictureLabels& labels, size_t line) {
@@ -53,7 +46,7 @@ void laserjet_labels(PrintRun& run, uint16_t x, uint16_t y, const PictureLabels&
                            labels.host_names ? "\x1b(8U\x1b(sp10h12vsb3T" : "\x1b(sp10h12vsb3T");
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-        move_to(port, x, y + frame_height + below[i]);
+        laserjet_move_to(port, x, y + frame_height + below[i]);
         bool as_given = !labels.host_names && lines[i].whole;
         printer_put_string(port, as_given ? part_text(labels, i).c_str() : lines[i].codes.c_str());
     }
