@@ -28,20 +28,11 @@ using testing_support::PclDocument;
 using testing_support::PrintBench;
 using testing_support::read_pcl;
 using testing_support::render_postscript;
+using testing_support::resources_with_label_font;
 using testing_support::TestResource;
 
 const char* const PARIS = "\xC3\x89t\xC3\xA9 \xC3\xA0 Paris - 1.jpg";  // Été à Paris - 1.jpg
 const char* const TOKYO = "\xE6\x9D\xB1\xE4\xBA\xAC.png";              // 東京.png
-
-std::vector<TestResource> resources_with_label_font() {
-    std::vector<TestResource> resources = PrintBench::default_resources();
-    for (const TestResource& r : built_resources()) {
-        if (r.type == "LJFT") {
-            resources.push_back(r);
-        }
-    }
-    return resources;
-}
 
 // What Ghostscript reads as the text of a PostScript job (UTF-8).
 std::string ghostscript_text(const std::string& postscript, const std::string& name) {

@@ -17,7 +17,6 @@
 namespace pxr {
 namespace {
 
-using testing_support::built_resources;
 using testing_support::ghostscript_available;
 using testing_support::PCL_LETTER;
 using testing_support::PclPage;
@@ -25,17 +24,7 @@ using testing_support::Pgm;
 using testing_support::PrintBench;
 using testing_support::read_pcl;
 using testing_support::render_postscript;
-using testing_support::TestResource;
-
-std::vector<TestResource> resources_with_label_font() {
-    std::vector<TestResource> resources = PrintBench::default_resources();
-    for (const TestResource& r : built_resources()) {
-        if (r.type == "LJFT") {
-            resources.push_back(r);
-        }
-    }
-    return resources;
-}
+using testing_support::resources_with_label_font;
 
 std::string repeated(const std::string& piece, size_t times) {
     std::string text;

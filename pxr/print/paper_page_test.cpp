@@ -18,7 +18,6 @@
 namespace pxr {
 namespace {
 
-using testing_support::built_resources;
 using testing_support::ghostscript_available;
 using testing_support::PCL_A4;
 using testing_support::PCL_LETTER;
@@ -26,23 +25,13 @@ using testing_support::Pgm;
 using testing_support::PrintBench;
 using testing_support::read_pcl;
 using testing_support::render_postscript;
-using testing_support::TestResource;
+using testing_support::resources_with_label_font;
 
 constexpr int SIXTH_INCH_DOTS = 50;
 constexpr double RESOLUTION = 72 * DOTS_PER_POINT;  // one PostScript dot, one pixel
 // A folder whose name fills the second label line.
 const char* const LONG_FOLDER_HOST = "PICTURES/HOLIDAYS/SUMMER90/BEACH1.DAY";
 const char* const LONG_FOLDER = "\\PICTURES\\HOLIDAYS\\SUMMER90\\BEACH1.DAY";
-
-std::vector<TestResource> resources_with_label_font() {
-    std::vector<TestResource> resources = PrintBench::default_resources();
-    for (const TestResource& r : built_resources()) {
-        if (r.type == "LJFT") {
-            resources.push_back(r);
-        }
-    }
-    return resources;
-}
 
 // The smallest rectangle that holds every black dot of a region; empty when none is black.
 struct InkBox {

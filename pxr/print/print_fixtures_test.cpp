@@ -71,6 +71,16 @@ std::vector<TestResource> built_resources() {
     return out;
 }
 
+std::vector<TestResource> resources_with_label_font() {
+    std::vector<TestResource> resources = PrintBench::default_resources();
+    for (const TestResource& r : built_resources()) {
+        if (r.type == "LJFT") {
+            resources.push_back(r);
+        }
+    }
+    return resources;
+}
+
 std::vector<TestResource> PrintBench::default_resources() {
     return {{"RMAP", 1, identity_table()},
             {"RMAP", 2, identity_table()},

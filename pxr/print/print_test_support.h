@@ -31,6 +31,9 @@ std::string resource_file_bytes(const std::vector<TestResource>& resources);
 // The resources of the PXR.RES that the build assembled.
 std::vector<TestResource> built_resources();
 
+// PrintBench's default resources with the built label soft font (LJFT) beside them.
+std::vector<TestResource> resources_with_label_font();
+
 // A test platform whose PXR.RES (drive C:) holds the given resources and is open as
 // resource_handle; config() is reset to LaserJet, portrait, no details, port 0, the labels
 // are the DOS ones (PXR_LABELS=dos; a test of host labels erases it), and `run` is a print run
