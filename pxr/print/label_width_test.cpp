@@ -5,7 +5,6 @@
 // Ghostscript).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +17,8 @@ namespace pxr {
 namespace {
 
 using testing_support::ghostscript_available;
+using testing_support::ink_in;
+using testing_support::InkBox;
 using testing_support::PCL_LETTER;
 using testing_support::PclPage;
 using testing_support::Pgm;
@@ -133,28 +134,6 @@ class LabelWidthTest : public ::testing::TestWithParam<LabelCase> {
     std::vector<uint16_t> first_frames_;
 };
 
-// The ink of the labels under frame k, between its left edge and the sheet's right edge.
-struct LabelInk {
-    int left = 1 << 30, right = -1;
-    void add(int x) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-    }
-};
-
-template <typename Page>
-LabelInk ink_between(const Page& page, int x0, int x1, int y0, int y1) {
-    LabelInk ink;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (page.black(x, y)) {
-                ink.add(x);
-            }
-        }
-    }
-    return ink;
-}
-
 TEST_P(LabelWidthTest, EveryLabelStaysInsideItsFrame) {
     print_pictures();
     const PageState& page = bench_.run.page;
@@ -170,7 +149,8 @@ TEST_P(LabelWidthTest, EveryLabelStaysInsideItsFrame) {
             int x = page.frame_positions[first_frames_[i]][0];
             int y = page.frame_positions[first_frames_[i]][1];
             if (detailed) {
-                LabelInk ink = ink_between(sheet, x, sheet.paper.width, y + fh + 2, y + fh + 50);
+                // The labels' ink from the frame's left edge to the sheet's right edge.
+                InkBox ink = ink_in(sheet, x, y + fh + 2, sheet.paper.width, y + fh + 50);
                 EXPECT_LE(ink.right, x + fw) << "past the frame's right rule";
                 if (names_[i] != "CAT.GIF") {
                     EXPECT_GE(ink.right, x + fw * 3 / 5) << "a long label should use its room";
@@ -202,7 +182,7 @@ TEST_P(LabelWidthTest, EveryLabelStaysInsideItsFrame) {
         SCOPED_TRACE(names_[i]);
         int x = page.frame_positions[first_frames_[i]][0];
         int y = page.frame_positions[first_frames_[i]][1];
-        LabelInk ink = ink_between(sheet, column(x) + 1, sheet.width, row(y) + 2, row(y - 15));
+        InkBox ink = ink_in(sheet, column(x) + 1, row(y) + 2, sheet.width, row(y - 15));
         EXPECT_LE(ink.right, column(x + fw_points + 0.96)) << "past the frame's right edge";
         if (names_[i] != "CAT.GIF" && (detailed || !std::get<4>(GetParam()))) {
             EXPECT_GE(ink.right, column(x + fw_points * 3 / 5))

@@ -19,6 +19,8 @@ namespace pxr {
 namespace {
 
 using testing_support::ghostscript_available;
+using testing_support::ink_in;
+using testing_support::InkBox;
 using testing_support::PCL_A4;
 using testing_support::PCL_LETTER;
 using testing_support::Pgm;
@@ -32,31 +34,6 @@ constexpr double RESOLUTION = 72 * DOTS_PER_POINT;  // one PostScript dot, one p
 // A folder whose name fills the second label line.
 const char* const LONG_FOLDER_HOST = "PICTURES/HOLIDAYS/SUMMER90/BEACH1.DAY";
 const char* const LONG_FOLDER = "\\PICTURES\\HOLIDAYS\\SUMMER90\\BEACH1.DAY";
-
-// The smallest rectangle that holds every black dot of a region; empty when none is black.
-struct InkBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool empty() const { return right < 0; }
-    void add(int x, int y) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-};
-
-template <typename Page>
-InkBox ink_in(const Page& page, int x0, int y0, int x1, int y1) {
-    InkBox box;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (page.black(x, y)) {
-                box.add(x, y);
-            }
-        }
-    }
-    return box;
-}
 
 // Margins of the ink to the sheet's edges, in dots.
 struct Margins {

@@ -4,7 +4,6 @@
 // every grey level as it is.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,6 +19,8 @@ namespace pxr {
 namespace {
 
 using testing_support::ghostscript_available;
+using testing_support::ink_in;
+using testing_support::InkBox;
 using testing_support::Pgm;
 using testing_support::PrintBench;
 using testing_support::read_pcl;
@@ -27,27 +28,6 @@ using testing_support::render_postscript;
 using testing_support::TestResource;
 
 constexpr double PS_DPI = 300;
-
-struct InkBox {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool empty() const { return right < 0; }
-};
-
-template <typename Page>
-InkBox ink_in(const Page& page, int x0, int y0, int x1, int y1) {
-    InkBox box;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (page.black(x, y)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-        }
-    }
-    return box;
-}
 
 struct Layout {
     uint16_t printer, orientation, paper;

@@ -3,6 +3,7 @@
 // into page bitmaps.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -117,6 +118,32 @@ struct PclDocument {
     std::map<int, PclFont> fonts;  // downloaded soft fonts by number
     std::vector<std::string> errors;
 };
+
+// The smallest rectangle that holds every black dot of a region; empty when none is black.
+struct InkBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    bool empty() const { return right < 0; }
+    void add(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// The ink of a page (PclPage, Pgm) from (x0, y0) up to, not including, (x1, y1).
+template <typename Page>
+InkBox ink_in(const Page& page, int x0, int y0, int x1, int y1) {
+    InkBox box;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (page.black(x, y)) {
+                box.add(x, y);
+            }
+        }
+    }
+    return box;
+}
 
 // A page rendered by Ghostscript, grey levels 0 (black) to 255.
 struct Pgm {
