@@ -154,7 +154,6 @@ void laserjet_end_page(PrintRun& run, uint16_t page) {
 }
 
 const PrinterLanguage LASERJET_LANGUAGE = {
-    "LaserJet",
     false,  // halftones_grey: every grey picture is dithered
     0,
     false,  // doubles_backslashes

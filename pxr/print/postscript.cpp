@@ -254,7 +254,6 @@ void postscript_end_page(PrintRun& run, uint16_t page) {
 }
 
 const PrinterLanguage POSTSCRIPT_LANGUAGE = {
-    "PostScript",
     true,  // halftones_grey: with DITHER_HALFTONE grey samples go to the printer's halftoning
     REMAP_POSTSCRIPT,
     true,  // doubles_backslashes

@@ -25,7 +25,6 @@ struct PicturePlace {
 };
 
 struct PrinterLanguage {
-    const char* name;
     // True when the printer halftones grey samples itself: with DITHER_HALFTONE the pictures go
     // as 8-bit samples through RMAP resource grey_sample_remap, undithered.
     bool halftones_grey;
