@@ -29,9 +29,8 @@ namespace pxr {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::built_resources;
+using testing_support::formats_and_data;
 using testing_support::PrintBench;
-using testing_support::TestResource;
 
 // Keys from a list, Esc once it is used up; a hook runs before key i is read, another at every
 // poll for a waiting key (which the print job makes for every line).
@@ -62,16 +61,6 @@ class MediaKeyboard : public Keyboard {
     std::function<void()> on_poll;
     int reads = 0;
 };
-
-std::vector<TestResource> formats_and_data() {
-    std::vector<TestResource> kept;
-    for (const TestResource& r : built_resources()) {
-        if (r.type == "IFMT" || r.type == "RMAP" || r.type == "LJFT") {
-            kept.push_back(r);
-        }
-    }
-    return kept;
-}
 
 // A small grey picture.
 std::string pgm(uint8_t level) {

@@ -81,6 +81,16 @@ std::vector<TestResource> resources_with_label_font() {
     return resources;
 }
 
+std::vector<TestResource> formats_and_data() {
+    std::vector<TestResource> kept;
+    for (const TestResource& r : built_resources()) {
+        if (r.type == "IFMT" || r.type == "RMAP" || r.type == "LJFT") {
+            kept.push_back(r);
+        }
+    }
+    return kept;
+}
+
 std::vector<TestResource> PrintBench::default_resources() {
     return {{"RMAP", 1, identity_table()},
             {"RMAP", 2, identity_table()},

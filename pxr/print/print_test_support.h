@@ -35,6 +35,10 @@ std::vector<TestResource> built_resources();
 // PrintBench's default resources with the built label soft font (LJFT) beside them.
 std::vector<TestResource> resources_with_label_font();
 
+// The built resources that printing files takes: the format modules (IFMT), the remap tables
+// (RMAP) and the label soft font (LJFT).
+std::vector<TestResource> formats_and_data();
+
 // A test platform whose PXR.RES (drive C:) holds the given resources and is open as
 // resource_handle; config() is reset to LaserJet, portrait, no details, port 0, the labels
 // are the DOS ones (PXR_LABELS=dos; a test of host labels erases it), and `run` is a print run

@@ -35,9 +35,8 @@
 namespace pxr {
 namespace {
 
-using testing_support::built_resources;
+using testing_support::formats_and_data;
 using testing_support::PrintBench;
-using testing_support::TestResource;
 
 // Counts the polls; answers Esc from poll `esc_at` on (once), and reads keys from a list.
 class PollKeyboard : public Keyboard {
@@ -72,16 +71,6 @@ struct Outcome {
     int polls = 0;
     ReadAheadStats stats;
 };
-
-std::vector<TestResource> formats_and_data() {
-    std::vector<TestResource> kept;
-    for (const TestResource& r : built_resources()) {
-        if (r.type == "IFMT" || r.type == "RMAP" || r.type == "LJFT") {
-            kept.push_back(r);
-        }
-    }
-    return kept;
-}
 
 FileEntry entry_for(const std::string& name, uint8_t attributes = 0) {
     FileEntry e{};
