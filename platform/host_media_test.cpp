@@ -15,29 +15,13 @@
 #include "platform/host_files.h"
 #include "platform/host_mounts.h"
 #include "platform/host_volume.h"
+#include "platform/testing/scoped_env.h"
 #include "platform/testing/test_platform.h"
 
 namespace pxr {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        old_ = had_ ? old : "";
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-  private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(MountTable, EntriesInTheirOrderWithEscapesReplaced) {
     TestPlatform tp;
@@ -144,7 +128,7 @@ TEST(RemovableMedia, RootsComeFromTheSettingOrTheUsersMediaFolders) {
         EXPECT_EQ(media_source_from_environment().roots,
                   (std::vector<std::string>{"/tmp/cards", "/mnt/sticks", "relative"}));
     }
-    ScopedEnv roots("PXR_MEDIA_ROOTS", nullptr);
+    ScopedEnv roots("PXR_MEDIA_ROOTS", std::nullopt);
     MediaSource media = media_source_from_environment();
     ASSERT_EQ(media.roots.size(), 3u);
     EXPECT_EQ(media.roots[0].rfind("/media/", 0), 0u);

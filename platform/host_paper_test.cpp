@@ -16,39 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scoped_env.h"
+
 namespace pxr {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with no value, unsets) an environment variable for the test's lifetime.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        const char* old = std::getenv(name);
-        if (old != nullptr) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(HostPaperTest, OverrideThenHostSettingThenLetter) {
     fs::path folder = fs::temp_directory_path() / ("pxr-paper-" + std::to_string(getpid()));
