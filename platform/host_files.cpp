@@ -157,6 +157,14 @@ static std::string with_host_extension(const std::string& new_name, const std::s
     return new_name.substr(0, dot) + host_name.substr(host_dot);
 }
 
+bool drive_prefix(const std::string& path, int* drive) {
+    if (path.size() < 2 || path[1] != ':' || !std::isalpha(static_cast<unsigned char>(path[0]))) {
+        return false;
+    }
+    *drive = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+    return true;
+}
+
 bool is_directory(const std::string& host_path) {
     struct stat info {};
     return stat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -321,8 +329,7 @@ uint16_t HostFiles::note_missing(const std::string& host_directory, NoMatch why)
 uint16_t HostFiles::locate(const char* path, LocatedPath* out) {
     std::string text = path != nullptr ? path : "";
     out->drive = current_drive_;
-    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
-        out->drive = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
+    if (drive_prefix(text, &out->drive)) {
         text.erase(0, 2);
     }
     if (!drive_online(out->drive)) {

@@ -150,6 +150,8 @@ class HostFiles : public DosFiles {
 
 // Device name of the expanded memory manager.
 bool is_ems_device_name(const std::string& component);
+// True when a DOS path begins with a drive ("D:"), whose number (A = 0) goes to *drive.
+bool drive_prefix(const std::string& path, int* drive);
 // True when the host path names a folder (symbolic links followed).
 bool is_directory(const std::string& host_path);
 

@@ -1,25 +1,16 @@
 // The host's own names of what DOS paths name: what labels print and the selector shows.
-#include <cctype>
 #include <string>
 
 #include "platform/host_files_impl.h"
 
 namespace pxr {
 
-namespace {
-
-// The drive a DOS path is on: its letter, or the current drive.
-int drive_of(const char* path, int current) {
-    if (path[0] != '\0' && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
-        return std::toupper(static_cast<unsigned char>(path[0])) - 'A';
-    }
-    return current;
-}
-
-}  // namespace
-
 std::string HostFiles::host_name(const char* path) {
-    if (path == nullptr || !drive_online(drive_of(path, current_drive_))) {
+    int drive = current_drive_;
+    if (path != nullptr) {
+        drive_prefix(path, &drive);
+    }
+    if (path == nullptr || !drive_online(drive)) {
         return std::string();
     }
     // A look-up, not a request: whatever fails here is not the user's last failure.
