@@ -299,6 +299,9 @@ class DosFilesWrapper : public DosFiles {
     }
     std::string failure_reason() override { return target_.failure_reason(); }
     void forget_failure() override { target_.forget_failure(); }
+    bool enter_folder_of(const std::string& host_path, std::string* listed_name) override {
+        return target_.enter_folder_of(host_path, listed_name);
+    }
 
   private:
     DosFiles& target_;

@@ -143,6 +143,9 @@ TEST(FaultyFilesTest, CallsItDoesNotFaultReachTheWrappedLayer) {
     EXPECT_TRUE(faulty.same_file("C:\\A.TXT", "C:\\a.txt"));
     EXPECT_TRUE(faulty.exists("C:\\A.TXT"));
     EXPECT_EQ(faulty.current_drive(), tp.files->current_drive());
+    std::string listed;
+    EXPECT_TRUE(faulty.enter_folder_of(tp.host_path("A.TXT"), &listed));
+    EXPECT_EQ(listed, "A.TXT");
 }
 
 TEST_F(FaultTest, ResboxDeleteKeepsEveryOtherResource) {
