@@ -371,6 +371,10 @@ TEST_F(InstallerDriverTest, ProgramThatMayNotBeChangedOffersAPersonalCopy) {
         key(KEY_ENTER);  // printer type: PostScript and LaserJet change places
         key(KEY_F10);
         EXPECT_EQ(run(), c.status);
+        if (c.question != nullptr && c.copy_type == 0) {
+            EXPECT_EQ(row(8).find("may not be changed"), std::string::npos)
+                << "the question is left on the page";
+        }
         if (c.question != nullptr) {
             EXPECT_NE(screen.find("/usr/bin/PXR may not be changed:"), std::string::npos) << screen;
             EXPECT_NE(screen.find("you may not write it"), std::string::npos) << screen;

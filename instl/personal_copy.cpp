@@ -15,6 +15,12 @@ constexpr int FIRST_ROW = 8;
 constexpr int TEXT_COLUMN = 2;
 constexpr const char* LINK_NAME = "pxr";
 
+// The whole page blank, in the plain colours the lines and the messages are written in.
+void clear_page() {
+    console_set_attribute(ATTR_PLAIN);
+    console_clear_screen();
+}
+
 void show_line(int row, const std::string& text) {
     put_text(TEXT_COLUMN, row, ATTR_PLAIN, text.c_str());
 }
@@ -64,7 +70,7 @@ CopyOffer offer_personal_copy(const ProgramLocation& program, const std::string&
         return CopyOffer::not_offered;
     }
     bool exists = files.exists(dos_path_on_drive_c(place).c_str());
-    fill_cells(0, 0, 80 * 25, ' ', ATTR_PLAIN);
+    clear_page();
     show_line(FIRST_ROW, program.shown + " may not be changed:");
     show_line(FIRST_ROW + 1,
               "you may not write it" + (reason.empty() ? std::string(".") : " (" + reason + ")."));
@@ -75,13 +81,13 @@ CopyOffer offer_personal_copy(const ProgramLocation& program, const std::string&
     show_line(FIRST_ROW + 7, "Y: yes   N or Esc: no, leave");
     set_cursor(0, 24);
     if (!answer_is_yes()) {
-        fill_cells(0, 0, 80 * 25, ' ', ATTR_PLAIN);
+        clear_page();
         show_outcome(program.shown + " unchanged.\r\n");
         return CopyOffer::declined;
     }
     std::string failure;
     if (!platform().system->make_program_copy(program.shown, place, LINK_NAME, &failure)) {
-        fill_cells(0, 0, 80 * 25, ' ', ATTR_PLAIN);
+        clear_page();
         show_outcome("Can't make a personal copy " + place + " (" + failure + ").\r\n");
         return CopyOffer::failed;
     }
