@@ -5,6 +5,7 @@
 #include "instl/block_fields.h"
 #include "instl/program_file.h"
 #include "platform/platform.h"
+#include "platform/setting_lists.h"
 
 namespace pxr::instl {
 
@@ -28,11 +29,7 @@ ProgramLocation find_program() {
     if (files.exists(PROGRAM_FILE) || !platform().system->get_env("PATH", &path)) {
         return in_current_folder();
     }
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = std::min(path.find(':', start), path.size());
-        std::string folder = path.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& folder : split_list(path, ':')) {
         if (folder.empty()) {
             continue;  // the current folder, already looked at
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/host_files.h"
+#include "platform/setting_lists.h"
 
 namespace pxr {
 
@@ -39,19 +40,12 @@ void add_drive(int drive, const std::string& setting, DriveMap* map) {
 }
 
 void add_drives_from(const std::string& setting, DriveMap* map) {
-    size_t start = 0;
-    while (start <= setting.size()) {
-        size_t end = setting.find(';', start);
-        std::string item = setting.substr(start, end == std::string::npos ? end : end - start);
+    for (const std::string& item : split_list(setting, ';')) {
         if (item.size() >= 3 && item[1] == '=' &&
             std::isalpha(static_cast<unsigned char>(item[0]))) {
             int drive = std::toupper(static_cast<unsigned char>(item[0])) - 'A';
             add_drive(drive, item.substr(2), map);
         }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
     }
 }
 

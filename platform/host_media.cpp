@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/setting_lists.h"
+
 namespace pxr {
 
 namespace {
@@ -25,20 +27,13 @@ std::string user_name() {
 
 std::vector<std::string> split_roots(const std::string& text) {
     std::vector<std::string> roots;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(':', start);
-        std::string root = text.substr(start, end == std::string::npos ? end : end - start);
+    for (std::string root : split_list(text, ':')) {
         while (root.size() > 1 && root.back() == '/') {
             root.pop_back();
         }
         if (!root.empty()) {
             roots.push_back(root);
         }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
     }
     return roots;
 }
