@@ -127,8 +127,6 @@ const std::vector<Resource> PACK = {
     {"RMAP", 1, std::string(256, 'r')},
 };
 
-// Whatever fails, the resource file is whole, as it was or with the resource deleted; the
-// message says which; no copy is left beside it.
 // What the decorator does not fault goes to the file layer it wraps, calls added to the file
 // layer after it included: a reader for another thread (the read-ahead's) reads the file.
 TEST(FaultyFilesTest, CallsItDoesNotFaultReachTheWrappedLayer) {
@@ -148,6 +146,8 @@ TEST(FaultyFilesTest, CallsItDoesNotFaultReachTheWrappedLayer) {
     EXPECT_EQ(listed, "A.TXT");
 }
 
+// Whatever fails, the resource file is whole, as it was or with the resource deleted; the
+// message says which; no copy is left beside it.
 TEST_F(FaultTest, ResboxDeleteKeepsEveryOtherResource) {
     auto restore = [&] { make_file("PACK.RES", PACK); };
     auto body = [&] { run_resbox({"pack", "/D", "/TIFMT", "/N4"}); };
