@@ -51,7 +51,7 @@ wait_file_stable() {  # waits until the file exists and stops growing
 render="$E2E_WORK/render"  # outside the folder PXR lists
 mkdir -p "$render"
 letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
-# Mean grey (0 black .. 255 white) of a rectangle of a rendered page.
+# A mean grey (e2e_mean: 0 black .. 255 white) that is dark, or white.
 dark() { awk -v m="$1" 'BEGIN { exit !(m < 128) }'; }
 white() { awk -v m="$1" 'BEGIN { exit !(m > 250) }'; }
 
