@@ -50,7 +50,6 @@ wait_file_stable() {  # waits until the file exists and stops growing
 
 render="$E2E_WORK/render"  # outside the folder PXR lists
 mkdir -p "$render"
-letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
 # A mean grey (e2e_mean: 0 black .. 255 white) that is dark, or white.
 dark() { awk -v m="$1" 'BEGIN { exit !(m < 128) }'; }
 white() { awk -v m="$1" 'BEGIN { exit !(m > 250) }'; }
@@ -60,7 +59,7 @@ run_pxr PXR_LPT1="$base/out.ps" ./PXR /PSC /LAN /FIT /DTY /PGY /DIF
 wait_file_stable "$base/out.ps"
 e2e_quit
 head -c 15 out.ps | grep -q '^%!PS-Adobe-3.0' || e2e_fail "job does not begin with its header"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
+e2e_render_pages out.ps "$render"
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
 text=$(e2e_page_text out.ps)
 for label in 'A(1).GIF - 320 by 200 - 256 colours' 'BW.PBM - 200 by 150 - 2 colours' \
@@ -90,7 +89,7 @@ wait_file_stable "$base/out.ps"
 sleep 1
 e2e_quit
 [ "$(grep -ac '^%!PS-Adobe-3.0' out.ps)" = 2 ] || e2e_fail "the second run was not appended"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
+e2e_render_pages out.ps "$render"
 [ "$(ls "$render" | wc -l)" = 2 ] || e2e_fail "expected 2 pages after two runs"
 grep -aq 'gsave 576 360 8' out.ps || e2e_fail "halftone picture without 8-bit samples"
 

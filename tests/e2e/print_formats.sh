@@ -43,8 +43,7 @@ e2e_quit "PXR"
 
 render="$E2E_WORK/render"
 mkdir -p "$render"
-letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
+e2e_render_pages out.ps "$render"
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
 text=$(e2e_page_text out.ps)
 for label in 'CAT~1.AVI - 600 by 400 - Infinite colours' \

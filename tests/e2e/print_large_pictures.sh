@@ -37,8 +37,7 @@ done
 if grep -qF 'WIDE.PNG' <<<"$text"; then e2e_fail "the picture too large took a frame"; fi
 render="$E2E_WORK/render"
 mkdir -p "$render"
-letter="-dDEVICEWIDTHPOINTS=612 -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 $letter -sOutputFile="$render/page%d.pgm" out.ps
+e2e_render_pages out.ps "$render"
 [ "$(ls "$render" | wc -l)" = 1 ] || e2e_fail "expected 1 page, got $(ls "$render" | wc -l)"
 # The first frame (x = 20 points, from page row 22) shows the checkerboard: its squares are
 # 2,520 x 3,330 pixels, 13 x 17 points in the frame, black in the top left one. The GIF's

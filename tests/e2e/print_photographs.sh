@@ -46,8 +46,7 @@ print_all() {
   done
   e2e_quit "PXR"
   rm -f "$E2E_WORK"/page*.pgm
-  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
-    -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$E2E_WORK/page%d.pgm" out.ps
+  e2e_render_pages out.ps "$E2E_WORK"
   [ -f "$E2E_WORK/page1.pgm" ] || e2e_fail "nothing rendered"
   text=$(e2e_page_text out.ps)
 }

@@ -41,8 +41,7 @@ fi
 e2e_quit "PXR"
 
 page="$E2E_WORK/page1.pgm"
-gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
-  -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$E2E_WORK/page%d.pgm" out.ps
+e2e_render_pages out.ps "$E2E_WORK"
 [ "$(ls "$E2E_WORK"/page*.pgm | wc -l)" = 1 ] || e2e_fail "expected one page"
 text=$(e2e_page_text out.ps)
 for label in 'BIG.JPG - 6000 by 4071 - Infinite colours' \

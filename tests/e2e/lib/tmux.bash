@@ -88,6 +88,13 @@ e2e_wait_exit() {
 # e2e_page_text FILE: the text of a PostScript job's pages, as Ghostscript finds it (txtwrite).
 e2e_page_text() { gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- "$1"; }
 
+# e2e_render_pages PS DIR: a PostScript job's pages on Letter at 72 dpi (a dot a point), as
+# DIR/page1.pgm, DIR/page2.pgm, ...
+e2e_render_pages() {
+  gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r72 -dDEVICEWIDTHPOINTS=612 \
+    -dDEVICEHEIGHTPOINTS=792 -dFIXEDMEDIA -sOutputFile="$2/page%d.pgm" "$1"
+}
+
 # e2e_mean PGM X Y W H: the mean grey (0 black to 255 white) of a region of a rendered page.
 e2e_mean() { pamcut -left "$2" -top "$3" -width "$4" -height "$5" "$1" | pamsumm -mean -brief; }
 
