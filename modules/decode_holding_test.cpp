@@ -69,10 +69,7 @@ class HeldDecodeTest : public ::testing::TestWithParam<HeldCase> {
   protected:
     void SetUp() override {
         path_ = tp_.host_path(GetParam().name);
-        std::string command = GetParam().make;
-        for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
-            command.replace(at, 2, "'" + path_ + "'");
-        }
+        std::string command = with_path(GetParam().make, path_);
         ASSERT_TRUE(run(command)) << command;
         bytes_ = read_bytes(path_);
     }

@@ -22,13 +22,6 @@ struct ReferenceCase {
     bool graphicsmagick = false;  // the reference decoder
 };
 
-std::string with_path(std::string command, const std::string& path) {
-    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
-        command.replace(at, 2, "'" + path + "'");
-    }
-    return command;
-}
-
 class ReferenceTest : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceTest, DeliversImageMagickPixels) {

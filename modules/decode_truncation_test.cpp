@@ -155,13 +155,6 @@ const TruncationCase CASES[] = {
      true},
 };
 
-std::string with_path(std::string command, const std::string& path) {
-    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
-        command.replace(at, 2, "'" + path + "'");
-    }
-    return command;
-}
-
 class TruncationTest : public ::testing::TestWithParam<TruncationCase> {};
 
 TEST_P(TruncationTest, IsRefused) {

@@ -23,13 +23,6 @@ struct DepthCase {
     uint16_t colour_bits;     // the file's own depth: 2 to this power colours up to 8
 };
 
-std::string with_path(std::string command, const std::string& path) {
-    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
-        command.replace(at, 2, "'" + path + "'");
-    }
-    return command;
-}
-
 TEST(ColourDepth, FollowsTheFileNotTheDeliveredForm) {
     const char* two_colours =
         "convert -size 30x20 pattern:checkerboard -fill red -opaque black -fill blue -opaque "

@@ -28,9 +28,7 @@ using Bytes = std::vector<uint8_t>;
 const std::string DEMO = std::string(PXR_SOURCE_DIR) + "/demo/images/";
 
 std::string with_paths(std::string command, const std::string& file) {
-    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
-        command.replace(at, 2, "'" + file + "'");
-    }
+    command = with_path(command, file);
     for (size_t at = command.find("DEMO/"); at != std::string::npos; at = command.find("DEMO/")) {
         command.replace(at, 5, DEMO);
     }

@@ -86,6 +86,14 @@ inline bool run(const std::string& command) {
     return std::system(("( " + command + " ) >/dev/null 2>&1").c_str()) == 0;
 }
 
+// A shell command with every {} in it replaced by the quoted path.
+inline std::string with_path(std::string command, const std::string& path) {
+    for (size_t at = command.find("{}"); at != std::string::npos; at = command.find("{}")) {
+        command.replace(at, 2, "'" + path + "'");
+    }
+    return command;
+}
+
 inline std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
