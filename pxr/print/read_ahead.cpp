@@ -139,6 +139,9 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
     read_ahead_end(run);
     run.read_ahead_last = ReadAheadStats{};
     uint32_t threads = read_ahead_threads();
+    if (threads < 2) {
+        return;
+    }
     auto plan = std::make_unique<Plan>();
     for (uint32_t i = 0; i < count; ++i) {
         if ((entries[i].attributes & ATTR_DIRECTORY) != 0) {
@@ -149,7 +152,7 @@ void read_ahead_begin(PrintRun& run, const FileEntry* entries, uint32_t count) {
         std::memcpy(p->name, entries[i].file_name, sizeof p->name - 1);
         plan->pictures.push_back(std::move(p));
     }
-    if (threads < 2 || plan->pictures.size() < 2) {
+    if (plan->pictures.size() < 2) {
         return;
     }
     plan->settings = settings_for(run);
