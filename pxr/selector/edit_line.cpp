@@ -13,7 +13,7 @@ namespace {
 struct LineEditor {
     char* text;  // NUL-terminated, at most maximum characters
     int maximum;
-    const LineCharacters* characters;  // null: 0x20 to 0x7F
+    void (*refused)(uint8_t character);  // told of a character beyond 0x7F; may be null
     int length = 0;
     int position = 0;
     bool insert_mode = false;
@@ -96,14 +96,10 @@ void type_key(LineEditor& e, uint16_t key) {
         return;
     }
     auto character = static_cast<uint8_t>(key);
-    if (e.characters == nullptr) {
-        if (character <= 0x7F) {
-            type_character(e, static_cast<char>(character));
-        }
-    } else if (e.characters->takes(character)) {
+    if (character <= 0x7F) {
         type_character(e, static_cast<char>(character));
-    } else {
-        e.characters->refused(character);
+    } else if (e.refused != nullptr) {
+        e.refused(character);
     }
 }
 
@@ -161,7 +157,7 @@ void act_on_key(LineEditor& e, uint16_t key) {
 }  // namespace
 
 int edit_line(int maximum, const char* initial_keys, char* result,
-              const LineCharacters* characters) {
+              void (*refused)(uint8_t character)) {
     result[0] = '\0';
     if (maximum < 0) {
         return -1;
@@ -171,7 +167,7 @@ int edit_line(int maximum, const char* initial_keys, char* result,
         return -1;
     }
     work[0] = '\0';
-    LineEditor e{work, maximum, characters};
+    LineEditor e{work, maximum, refused};
     console_set_cursor_shape(5, 6);
     echo(std::string(static_cast<size_t>(maximum), ' '));
     echo_backspaces(maximum);

@@ -67,10 +67,6 @@ void remove_from_list(SelectorState& s, FileEntry& entry) {
 
 // The editor takes the characters 0x20 to 0x7F. A typed character beyond them (a letter
 // outside ASCII) is refused as it is typed, with a word on the box's second line.
-bool name_takes(uint8_t character) {
-    return character >= 0x20 && character <= 0x7F;
-}
-
 void name_refuses(uint8_t character) {
     std::string line = " No " + std::string(1, static_cast<char>(character)) + " in a file name";
     line.resize(REFUSAL_WIDTH, ' ');
@@ -87,8 +83,6 @@ std::string invalid_name_reason(const char* typed) {
     }
     return "not a valid file name";
 }
-
-const LineCharacters NAME_CHARACTERS = {name_takes, name_refuses};
 
 // Renames the file; "" when it was renamed, else why not (*stale when the entry is).
 std::string rename_refusal(const char* old_name, const char* typed, char new_name[13],
@@ -189,7 +183,7 @@ void rename_highlighted(SelectorState& s) {
     console_set_attribute(config().inverse_colour);
     console_set_cursor(NAME_FIELD_COLUMN, NAME_FIELD_ROW);
     char typed[NAME_FIELD_LENGTH + 1];
-    edit_line(NAME_FIELD_LENGTH, entry.file_name, typed, &NAME_CHARACTERS);
+    edit_line(NAME_FIELD_LENGTH, entry.file_name, typed, name_refuses);
     hide_cursor();
     s.redraw = true;
     if (typed[0] == '\0') {

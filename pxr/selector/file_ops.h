@@ -19,20 +19,14 @@ void log_in_drive(SelectorState& s);
 // drive that follows the removable medium is probed on the one mounted now.
 int drive_is_offline(int drive);
 
-// Which typed characters a line takes: `takes` says whether a character (0x20 to 0xFF) may
-// be part of the line; one that may not is not taken, and `refused` is told of it.
-struct LineCharacters {
-    bool (*takes)(uint8_t character);
-    void (*refused)(uint8_t character);
-};
-
 // Edits one line at the console cursor in the current text attribute. initial_keys are taken
 // as if typed before the keyboard is read. result receives at most maximum characters and a
 // terminating NUL (maximum + 1 bytes). Returns the key that ended editing (Enter), or -1 when
-// the work buffer cannot be allocated (result is then empty). Without `characters`, the
-// characters 0x20 to 0x7F are taken and other keys ignored.
+// the work buffer cannot be allocated (result is then empty). The characters 0x20 to 0x7F are
+// taken; a character key beyond them (80h to FFh) is not, and `refused`, when given, is told
+// of it. Other keys are ignored.
 int edit_line(int maximum, const char* initial_keys, char* result,
-              const LineCharacters* characters = nullptr);
+              void (*refused)(uint8_t character) = nullptr);
 
 // True for the DOS error of an action on a listed entry that names no file now, or another
 // file than the one listed: the list no longer shows the folder.
