@@ -41,6 +41,15 @@ char32_t cp437_glyph(uint8_t c) {
     return c >= 0x20 ? c : LOW_GLYPHS[c & 0x1F];
 }
 
+uint8_t cp437_upper_byte(char32_t glyph) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        if (HIGH_GLYPHS[b & 0x7F] == glyph) {
+            return static_cast<uint8_t>(b);
+        }
+    }
+    return 0;
+}
+
 void append_utf8(std::string* out, char32_t cp) {
     if (cp < 0x80) {
         out->push_back(static_cast<char>(cp));

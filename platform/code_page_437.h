@@ -12,6 +12,10 @@ namespace pxr {
 // blocks.
 char32_t cp437_glyph(uint8_t c);
 
+// The byte from 80h up whose glyph is `glyph` (the first, were there two), or 0 when the
+// upper half has none: a character beyond ASCII as the text page holds it.
+uint8_t cp437_upper_byte(char32_t glyph);
+
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string* out, char32_t code_point);
 

@@ -24,6 +24,15 @@ TEST(CodePage437, GlyphsOfTheScreen) {
     }
 }
 
+TEST(CodePage437, EveryGlyphOfTheUpperHalfLeadsBackToItsByte) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        EXPECT_EQ(cp437_upper_byte(cp437_glyph(static_cast<uint8_t>(b))), b) << std::hex << b;
+    }
+    EXPECT_EQ(cp437_upper_byte(U'A'), 0);
+    EXPECT_EQ(cp437_upper_byte(U'\u2302'), 0) << "the house is 7Fh, below the upper half";
+    EXPECT_EQ(cp437_upper_byte(U'\u6771'), 0);
+}
+
 TEST(CodePage437, StandardOutputKeepsControlsAndConvertsTheUpperHalf) {
     EXPECT_EQ(cp437_to_utf8("a\r\n\x1B\xC4\xDB\x82", 7), "a\r\n\x1B\u2500\u2588\u00E9");
 }

@@ -87,12 +87,8 @@ DecodedKey decode_function_key(int key) {
 
 // A typed character outside ASCII becomes its code page 437 byte when the page has one.
 DecodedKey decode_wide_character(uint32_t code) {
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        if (cp437_glyph(static_cast<uint8_t>(b)) == code) {
-            return byte_key(static_cast<uint8_t>(b));
-        }
-    }
-    return of_kind(DecodedKey::IGNORED);
+    uint8_t byte = cp437_upper_byte(code);
+    return byte != 0 ? byte_key(byte) : of_kind(DecodedKey::IGNORED);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "common/console.h"
 #include "platform/code_page_437.h"
@@ -41,18 +40,11 @@ const CodeWidths& cells() {
 }
 
 char screen_character(char32_t c) {
-    static const std::map<char32_t, char> from_unicode = [] {
-        std::map<char32_t, char> map;
-        for (int byte = 0x80; byte < 0x100; ++byte) {
-            map.emplace(cp437_glyph(static_cast<uint8_t>(byte)), static_cast<char>(byte));
-        }
-        return map;
-    }();
     if (c >= 0x20 && c < 0x7F) {
         return static_cast<char>(c);
     }
-    auto found = from_unicode.find(c);
-    return c >= 0xA0 && found != from_unicode.end() ? found->second : SQUARE;
+    uint8_t byte = c >= 0xA0 ? cp437_upper_byte(c) : 0;
+    return byte != 0 ? static_cast<char>(byte) : SQUARE;
 }
 
 void put_row(uint8_t* screen, int row, const std::string& text, uint8_t attribute) {
