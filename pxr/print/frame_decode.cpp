@@ -127,7 +127,6 @@ DecodeOutcome decode_frame_picture(const FrameDecode& d, const ImageInfo& querie
     }
     out.info.needs = nullptr;
     out.header_changed = sink.header_changed();
-    out.lines = sink.lines();
     return out;
 }
 

@@ -87,7 +87,6 @@ class FrameSink final : public LineSink {
     bool header_changed() const { return header_changed_; }
     // The area scaler could not take the reduced picture.
     bool out_of_memory() const { return out_of_memory_; }
-    uint32_t lines() const { return lines_; }
 
   private:
     // Counts a delivered line into the watch; false when the watch stops the decode.
@@ -112,7 +111,6 @@ struct DecodeOutcome {
     uint16_t result = RESULT_FILE_ERROR;
     bool header_changed = false;  // the file's header changed since the query
     ImageInfo info = {};          // the module's record as the read left it
-    uint32_t lines = 0;           // lines delivered
     std::string reason;           // the host's words for a read that failed, or ""
 };
 
