@@ -82,7 +82,9 @@ run() {
   e2e_keys a
   e2e_keys F1
   e2e_wait_for 'All done' 120
-  e2e_screen >"$out.screen"
+  # The folder above is /tmp, whose time changes with anything made there between two runs:
+  # its date on the highlighted entry's row is no part of what a build prints.
+  e2e_screen | sed -E 's/(the folder above +folder +)[0-9-]+ [0-9:]+$/\1/' >"$out.screen"
   e2e_keys x
   e2e_wait_for 'F1 to print' 20
   e2e_quit PXR
